@@ -16,3 +16,6 @@ int GetLanguageWidth(int index);
 // "ENU", "CHS", ... of the selected language.
 std::string GetLanguageCode();
 bool IsJapaneseSystem();
+// Back to the state before the first selection (product name "Demo", nothing
+// selected), for tests. Texts handed out earlier stay valid.
+void ResetLanguageForTesting();
