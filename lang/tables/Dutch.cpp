@@ -4,13 +4,13 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Klik om te installeren"},
+    {0, L"Installeren"},
     {1, L"Aangepast"},
     {2, L"Ik accepteer de"},
     {3, L"Licentieovereenkomst"},
     {4, L"Snelkoppeling op het bureaublad maken"},
     {7, L"Deelnemen aan"},
-    {8, L"Programma voor verbetering van de gebruikerservaring"},
+    {8, L"Verbeterprogramma voor gebruikerservaring"},
     {9, L"__PRODUCT_NAME__ starten"},
     {11, L"OK"},
     {14, L"Opnieuw proberen"},

@@ -7,7 +7,7 @@ const LangEntry kEntries[] = {
     {0, L"Cliquer pour installer"},
     {1, L"Personnaliser"},
     {2, L"Accepter le"},
-    {3, L"Contrat de licence utilisateur"},
+    {3, L"Contrat de licence"},
     {4, L"Créer un raccourci sur le bureau"},
     {7, L"Participer au"},
     {8, L"Programme d'amélioration de l'expérience utilisateur"},

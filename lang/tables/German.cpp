@@ -4,7 +4,7 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Jetzt installieren"},
+    {0, L"Installieren"},
     {1, L"Anpassen"},
     {2, L"Akzeptieren"},
     {3, L"Lizenzvereinbarung"},

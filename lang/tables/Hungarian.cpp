@@ -4,10 +4,10 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Telepítés indítása"},
+    {0, L"Telepítés"},
     {1, L"Egyéni"},
     {2, L"Elfogadom a"},
-    {3, L"Felhasználói licencszerződést"},
+    {3, L"Licencszerződést"},
     {4, L"Parancsikon létrehozása az asztalon"},
     {7, L"Csatlakozom a"},
     {8, L"Felhasználói élmény javítására irányuló programhoz"},

@@ -4,10 +4,10 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Clicca per installare"},
+    {0, L"Installa"},
     {1, L"Personalizza"},
     {2, L"Accetto il"},
-    {3, L"Contratto di licenza per l'utente"},
+    {3, L"Contratto di licenza utente"},
     {4, L"Crea un collegamento sul desktop"},
     {7, L"Partecipa al"},
     {8, L"Programma di miglioramento dell'esperienza utente"},

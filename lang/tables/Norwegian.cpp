@@ -4,13 +4,13 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Klikk for å installere"},
+    {0, L"Installer"},
     {1, L"Tilpass"},
     {2, L"Godta"},
     {3, L"Lisensavtalen"},
     {4, L"Opprett en snarvei på skrivebordet"},
     {7, L"Bli med i"},
-    {8, L"Programmet for forbedring av brukeropplevelsen"},
+    {8, L"Programmet for bedre brukeropplevelse"},
     {9, L"Start __PRODUCT_NAME__"},
     {11, L"OK"},
     {14, L"Prøv igjen"},

@@ -4,7 +4,7 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Kliknij, aby zainstalować"},
+    {0, L"Zainstaluj"},
     {1, L"Dostosuj"},
     {2, L"Akceptuję"},
     {3, L"Umowę licencyjną użytkownika"},

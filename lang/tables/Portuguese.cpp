@@ -4,10 +4,10 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Clique para instalar"},
+    {0, L"Instalar"},
     {1, L"Personalizar"},
     {2, L"Aceito o"},
-    {3, L"Contrato de Licença do Usuário"},
+    {3, L"Contrato de Licença"},
     {4, L"Criar um atalho na área de trabalho"},
     {7, L"Participar do"},
     {8, L"Programa de Aperfeiçoamento da Experiência do Usuário"},

@@ -4,7 +4,7 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Haga clic para instalar"},
+    {0, L"Instalar"},
     {1, L"Personalizar"},
     {2, L"Acepto el"},
     {3, L"Contrato de licencia de usuario"},

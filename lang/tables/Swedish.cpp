@@ -4,13 +4,13 @@
 namespace {
 
 const LangEntry kEntries[] = {
-    {0, L"Klicka för att installera"},
+    {0, L"Installera"},
     {1, L"Anpassa"},
     {2, L"Jag godkänner"},
     {3, L"Licensavtalet"},
     {4, L"Skapa en genväg på skrivbordet"},
     {7, L"Gå med i"},
-    {8, L"Programmet för förbättring av användarupplevelsen"},
+    {8, L"Programmet för bättre användarupplevelse"},
     {9, L"Starta __PRODUCT_NAME__"},
     {11, L"OK"},
     {14, L"Försök igen"},
