@@ -22,12 +22,15 @@ void Fill(IP_ADAPTER_INFO& info, const platform::NetAdapter& a) {
     info.Index = a.index;
     CopyText(info.AdapterName, sizeof(info.AdapterName), a.name);
     CopyText(info.Description, sizeof(info.Description), a.name);
-    info.AddressLength = static_cast<UINT>(std::min<size_t>(a.address.size(), MAX_ADAPTER_ADDRESS_LENGTH));
+    info.AddressLength =
+        static_cast<UINT>(std::min<size_t>(a.address.size(), MAX_ADAPTER_ADDRESS_LENGTH));
     std::memcpy(info.Address, a.address.data(), info.AddressLength);
     info.Type = kTypeEthernet;
-    CopyText(info.IpAddressList.IpAddress.String, sizeof(info.IpAddressList.IpAddress.String), "0.0.0.0");
+    CopyText(info.IpAddressList.IpAddress.String, sizeof(info.IpAddressList.IpAddress.String),
+             "0.0.0.0");
     CopyText(info.IpAddressList.IpMask.String, sizeof(info.IpAddressList.IpMask.String), "0.0.0.0");
-    CopyText(info.GatewayList.IpAddress.String, sizeof(info.GatewayList.IpAddress.String), "0.0.0.0");
+    CopyText(info.GatewayList.IpAddress.String, sizeof(info.GatewayList.IpAddress.String),
+             "0.0.0.0");
     CopyText(info.GatewayList.IpMask.String, sizeof(info.GatewayList.IpMask.String), "0.0.0.0");
 }
 

@@ -54,7 +54,8 @@ bool ReadAdapter(const std::string& folder, const std::string& name, NetAdapter&
     adapter.address = ParseAddress(ReadLine(folder + "/address"));
     // Loopback (type 772) has an all-zero address; tunnels have none.
     if (adapter.address.empty() || AllZero(adapter.address) || name == "lo") return false;
-    adapter.index = static_cast<unsigned>(std::strtoul(ReadLine(folder + "/ifindex").c_str(), nullptr, 10));
+    adapter.index =
+        static_cast<unsigned>(std::strtoul(ReadLine(folder + "/ifindex").c_str(), nullptr, 10));
     struct stat st {};
     bool hasDevice = stat((folder + "/device").c_str(), &st) == 0;
     std::string resolved = RealPath(folder);

@@ -42,7 +42,8 @@ Value Text(const std::string& text) {
 Value Dword(DWORD number) {
     Value v;
     v.type = REG_DWORD;
-    for (int shift = 0; shift < 32; shift += 8) v.data.push_back(static_cast<BYTE>(number >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        v.data.push_back(static_cast<BYTE>(number >> shift));
     return v;
 }
 

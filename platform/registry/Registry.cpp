@@ -198,7 +198,8 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBY
     } else {
         std::string folder;
         LONG status = Folder(open, folder);
-        if (status == ERROR_SUCCESS) status = platform::reg::ReadValue(folder, valueName ? valueName : "", value);
+        if (status == ERROR_SUCCESS)
+            status = platform::reg::ReadValue(folder, valueName ? valueName : "", value);
         if (status != ERROR_SUCCESS) return status;
     }
     if (type) *type = value.type;

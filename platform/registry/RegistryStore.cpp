@@ -51,7 +51,8 @@ std::string Escape(const std::string& name, bool isKey) {
 std::string Unescape(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
             i += 2;
@@ -141,11 +142,20 @@ bool NamesEqual(const std::string& a, const std::string& b) {
 std::string RootFolder(HKEY root) {
     const char* name = nullptr;
     switch (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root))) {
-        case 0x80000000u: name = "HKEY_CLASSES_ROOT"; break;
-        case 0x80000001u: name = "HKEY_CURRENT_USER"; break;
-        case 0x80000002u: name = "HKEY_LOCAL_MACHINE"; break;
-        case 0x80000003u: name = "HKEY_USERS"; break;
-        default: return {};
+        case 0x80000000u:
+            name = "HKEY_CLASSES_ROOT";
+            break;
+        case 0x80000001u:
+            name = "HKEY_CURRENT_USER";
+            break;
+        case 0x80000002u:
+            name = "HKEY_LOCAL_MACHINE";
+            break;
+        case 0x80000003u:
+            name = "HKEY_USERS";
+            break;
+        default:
+            return {};
     }
     const char* base = std::getenv("WIN32_STANDIN_REGISTRY");
     std::string folder = (base && *base) ? base : "/var/lib/win32-standin/registry";
@@ -199,10 +209,11 @@ LONG WriteValue(const std::string& folder, const std::string& name, const Value&
     std::string fileName;
     if (!FindEntry(folder, name, false, fileName)) fileName = "@" + Escape(name, false);
     static std::atomic<unsigned> counter{0};
-    std::string temp = folder + "/.tmp." + std::to_string(getpid()) + "." +
-                       std::to_string(counter.fetch_add(1));
+    std::string temp =
+        folder + "/.tmp." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1));
     std::string text(kMagic, 4);
-    for (int shift = 0; shift < 32; shift += 8) text += static_cast<char>((value.type >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+        text += static_cast<char>((value.type >> shift) & 0xFF);
     text.append(value.data.begin(), value.data.end());
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (f == nullptr) return FromErrno(errno);
@@ -210,7 +221,8 @@ LONG WriteValue(const std::string& folder, const std::string& name, const Value&
     int error = errno;
     ok = (std::fclose(f) == 0) && ok;
     // Replacing by rename keeps a reader from ever seeing half a value.
-    if (ok && std::rename(temp.c_str(), (folder + "/" + fileName).c_str()) == 0) return ERROR_SUCCESS;
+    if (ok && std::rename(temp.c_str(), (folder + "/" + fileName).c_str()) == 0)
+        return ERROR_SUCCESS;
     error = errno ? errno : error;
     unlink(temp.c_str());
     return FromErrno(error);
