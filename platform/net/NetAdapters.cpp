@@ -60,7 +60,10 @@ bool ReadAdapter(const std::string& folder, const std::string& name, NetAdapter&
     bool hasDevice = stat((folder + "/device").c_str(), &st) == 0;
     std::string resolved = RealPath(folder);
     adapter.physical = hasDevice && resolved.find("/devices/virtual/") == std::string::npos;
-    adapter.pci = adapter.physical && BaseName(RealPath(folder + "/device/subsystem")) == "pci";
+    // A paravirtual card (virtio) is a child of the PCI function that Windows would see.
+    adapter.pci =
+        adapter.physical && (BaseName(RealPath(folder + "/device/subsystem")) == "pci" ||
+                             BaseName(RealPath(folder + "/device/../subsystem")) == "pci");
     return true;
 }
 

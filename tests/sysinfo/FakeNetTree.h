@@ -13,12 +13,13 @@ namespace testsupport {
 
 class FakeNetTree {
 public:
-    enum class Kind { Pci, Usb, Virtual, Loopback };
+    enum class Kind { Pci, Virtio, Usb, Virtual, Loopback };
 
     FakeNetTree() {
         std::filesystem::create_directories(dir / "class/net");
         std::filesystem::create_directories(dir / "bus/pci");
         std::filesystem::create_directories(dir / "bus/usb");
+        std::filesystem::create_directories(dir / "bus/virtio");
     }
 
     std::string NetRoot() const { return dir / "class/net"; }
@@ -28,6 +29,12 @@ public:
         std::string folder;
         if (kind == Kind::Virtual || kind == Kind::Loopback) {
             folder = dir / ("devices/virtual/net/" + name);
+        } else if (kind == Kind::Virtio) {
+            std::string pciFunction = dir / ("devices/" + name + "-pci");
+            deviceFolder = pciFunction + "/virtio0";
+            std::filesystem::create_directories(deviceFolder);
+            std::filesystem::create_directory_symlink(dir / "bus/pci", pciFunction + "/subsystem");
+            folder = deviceFolder + "/net/" + name;
         } else {
             deviceFolder = dir / ("devices/" + name + "-device");
             folder = deviceFolder + "/net/" + name;
@@ -38,7 +45,9 @@ public:
         WriteFile(folder + "/type", kind == Kind::Loopback ? "772\n" : "1\n");
         if (!deviceFolder.empty()) {
             std::filesystem::create_directory_symlink(deviceFolder, folder + "/device");
-            std::string bus = dir / (kind == Kind::Pci ? "bus/pci" : "bus/usb");
+            std::string bus = dir / (kind == Kind::Pci      ? "bus/pci"
+                                     : kind == Kind::Virtio ? "bus/virtio"
+                                                            : "bus/usb");
             std::filesystem::create_directory_symlink(bus, deviceFolder + "/subsystem");
         }
         std::filesystem::create_directory_symlink(folder, dir / ("class/net/" + name));

@@ -25,6 +25,7 @@ protected:
         tree.Add("enx001122", 5, "00:11:22:33:44:55", Kind::Usb);
         tree.Add("docker0", 4, "02:42:ac:11:00:02", Kind::Virtual);
         tree.Add("tun0", 6, "", Kind::Virtual);
+        tree.Add("ens3", 7, "52:54:00:12:34:56", Kind::Virtio);
     }
 
     FakeNetTree tree;
@@ -35,7 +36,7 @@ protected:
 
 TEST_F(NetAdaptersTest, ListsAdaptersByIndexWithTheirKind) {
     std::vector<platform::NetAdapter> list = platform::ListNetAdapters();
-    ASSERT_EQ(4u, list.size());
+    ASSERT_EQ(5u, list.size());
     struct Expected {
         const char* name;
         unsigned index;
@@ -44,7 +45,8 @@ TEST_F(NetAdaptersTest, ListsAdaptersByIndexWithTheirKind) {
     } expected[] = {{"enp0s31f6", 2, true, true},
                     {"wlp2s0", 3, true, true},
                     {"docker0", 4, false, false},
-                    {"enx001122", 5, false, true}};
+                    {"enx001122", 5, false, true},
+                    {"ens3", 7, true, true}};
     for (size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(expected[i].name, list[i].name);
@@ -66,11 +68,11 @@ TEST_F(NetAdaptersTest, TheHostListCanBeRead) {
 TEST_F(NetAdaptersTest, GetAdaptersInfoAsksForTheSizeItNeeds) {
     ULONG size = 0;
     EXPECT_EQ(static_cast<DWORD>(ERROR_BUFFER_OVERFLOW), GetAdaptersInfo(nullptr, &size));
-    EXPECT_EQ(4 * sizeof(IP_ADAPTER_INFO), size);
-    std::vector<IP_ADAPTER_INFO> small(3);
-    size = static_cast<ULONG>(3 * sizeof(IP_ADAPTER_INFO));
+    EXPECT_EQ(5 * sizeof(IP_ADAPTER_INFO), size);
+    std::vector<IP_ADAPTER_INFO> small(4);
+    size = static_cast<ULONG>(4 * sizeof(IP_ADAPTER_INFO));
     EXPECT_EQ(static_cast<DWORD>(ERROR_BUFFER_OVERFLOW), GetAdaptersInfo(small.data(), &size));
-    EXPECT_EQ(4 * sizeof(IP_ADAPTER_INFO), size);
+    EXPECT_EQ(5 * sizeof(IP_ADAPTER_INFO), size);
 
     std::vector<unsigned char> buffer(size);
     auto* first = reinterpret_cast<PIP_ADAPTER_INFO>(buffer.data());
@@ -81,7 +83,8 @@ TEST_F(NetAdaptersTest, GetAdaptersInfoAsksForTheSizeItNeeds) {
         EXPECT_LT(reinterpret_cast<unsigned char*>(a), buffer.data() + buffer.size());
         names.push_back(a->AdapterName);
     }
-    EXPECT_EQ((std::vector<std::string>{"enp0s31f6", "wlp2s0", "docker0", "enx001122"}), names);
+    EXPECT_EQ((std::vector<std::string>{"enp0s31f6", "wlp2s0", "docker0", "enx001122", "ens3"}),
+              names);
     EXPECT_EQ(6u, first->AddressLength);
     EXPECT_EQ(0x5e, first->Address[5]);
     EXPECT_EQ(2u, first->Index);
@@ -131,7 +134,7 @@ TEST_F(NetAdaptersTest, ClassKeysListEveryAdapterWithItsCharacteristics) {
     ASSERT_EQ(ERROR_SUCCESS,
               RegQueryInfoKeyA(classKey, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_EQ(4u, count);
+    ASSERT_EQ(5u, count);
     std::vector<std::pair<std::string, DWORD>> seen;
     for (DWORD i = 0; i < count; ++i) {
         char name[64];
@@ -158,7 +161,7 @@ TEST_F(NetAdaptersTest, ClassKeysListEveryAdapterWithItsCharacteristics) {
     }
     RegCloseKey(classKey);
     std::vector<std::pair<std::string, DWORD>> expected = {
-        {"enp0s31f6", 4}, {"wlp2s0", 4}, {"docker0", 0}, {"enx001122", 4}};
+        {"enp0s31f6", 4}, {"wlp2s0", 4}, {"docker0", 0}, {"enx001122", 4}, {"ens3", 4}};
     EXPECT_EQ(expected, seen);
     HKEY key = nullptr;
     EXPECT_EQ(ERROR_ACCESS_DENIED,
