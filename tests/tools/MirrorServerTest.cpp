@@ -218,6 +218,12 @@ TEST_F(MirrorServerTest, ResetAfterResetsTheConnection) {
     Fetch fetch = DoFetch(server.Urls()[0], Range("0-99999"));
     EXPECT_NE(0, fetch.curlCode);
     EXPECT_EQ(2000u, fetch.body.size());
+
+    // A reset deep into a range still delivers every byte before it.
+    server.SetFault(0, "reset-after:2500000");
+    fetch = DoFetch(server.Urls()[0], Range("0-3000000"));
+    EXPECT_NE(0, fetch.curlCode);
+    EXPECT_EQ(2500000u, fetch.body.size());
 }
 
 TEST_F(MirrorServerTest, HeadHangAnswersOnlyGet) {
