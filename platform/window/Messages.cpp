@@ -89,7 +89,11 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!Find(hwnd) || !GtkReady()) return FALSE;
-    RunOnMain([=] { Dispatch(hwnd, message, wParam, lParam); });
+    RunOnMain([=] {
+        // A dialog that has ended reads no more messages; its queue dies with it.
+        auto w = Find(hwnd);
+        if (w && !(w->isDialog && w->ended.load() && w->loop)) Dispatch(hwnd, message, wParam, lParam);
+    });
     return TRUE;
 }
 
