@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <wchar.h>
 #include <unordered_map>
 
 namespace platform {
@@ -402,7 +403,26 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         auto it = Classes().find(className);
         if (it != Classes().end()) p.proc = it->second.proc;
     }
-    if (p.proc == nullptr) p.proc = DefWindowProcW;
+    if (p.proc == nullptr) {
+        // The system's own classes; any other must be registered first.
+        static const wchar_t* const kSystemClasses[] = {L"edit",
+                                                        L"button",
+                                                        L"static",
+                                                        L"listbox",
+                                                        L"combobox",
+                                                        L"SysListView32",
+                                                        L"msctls_progress32",
+                                                        L"#32770",
+                                                        L"#browser"};
+        bool known = false;
+        for (const wchar_t* name : kSystemClasses)
+            known = known || wcscasecmp(name, className) == 0;
+        if (!known) {
+            SetLastError(1407);  // ERROR_CANNOT_FIND_WND_CLASS
+            return nullptr;
+        }
+        p.proc = DefWindowProcW;
+    }
     HWND hwnd = CreateWindowObject(p);
     if (hwnd == nullptr) return nullptr;
     if (Dispatch(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
