@@ -17,10 +17,16 @@ BOOL Copy(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, in
         Canvas canvas(to);
         if (canvas) {
             cairo_t* cr = canvas.Cairo();
+            // Only pixels the source really has are copied; the rest of the
+            // destination keeps what it holds.
+            double sx = double(cx) / cx1, sy = double(cy) / cy1;
+            int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
             cairo_rectangle(cr, x, y, cx, cy);
             cairo_clip(cr);
+            cairo_rectangle(cr, x - x1 * sx, y - y1 * sy, w * sx, h * sy);
+            cairo_clip(cr);
             cairo_translate(cr, x, y);
-            cairo_scale(cr, double(cx) / cx1, double(cy) / cy1);
+            cairo_scale(cr, sx, sy);
             cairo_set_source_surface(cr, image, -x1, -y1);
             if (cx != cx1 || cy != cy1)
                 cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
