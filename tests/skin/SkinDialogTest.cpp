@@ -4,6 +4,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace skintest;
@@ -315,6 +317,62 @@ TEST_F(SkinDialogTest, WmPaintComesAfterInvalidationAndTheBufferSavesAsPng) {
     };
     EXPECT_EQ(be32(16), 200u);
     EXPECT_EQ(be32(20), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs an xdotool command line against the test display while this thread pumps.
+bool RealInput(const std::string& arguments) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) return false;
+    std::atomic<bool> done{false};
+    std::atomic<int> status{-1};
+    std::thread input([&] {
+        status.store(std::system(("xdotool " + arguments).c_str()));
+        done.store(true);
+    });
+    platform::PumpUntil([&] { return done.load(); }, 20000);
+    input.join();
+    platform::PumpUntil([] { return false; }, 100);
+    return status.load() == 0;
+}
+
+TEST_F(SkinDialogTest, RealMouseClicksAButtonAndDragsTheWindowByItsBackground) {
+    TestDlg dialog(480, 225);
+    Buttons b;
+    dialog.build = [&](TestDlg& d) { b = AddTwoButtons(d); };
+    hwnd = Open(dialog);
+    ASSERT_NE(hwnd, nullptr);
+    // Real input goes to the top-left corner of the screen, away from the centred
+    // windows of tests that may run at the same time on the same display.
+    MoveWindow(hwnd, 0, 0, 480, 225, TRUE);
+    platform::PumpUntil([] { return false; }, 300);  // let the window map
+    RECT before{};
+    GetWindowRect(hwnd, &before);
+    std::string at = std::to_string(before.left + 50) + " " + std::to_string(before.top + 20);
+    if (!RealInput("mousemove " + at + " sleep 0.1 mousedown 1 sleep 0.1 mouseup 1"))
+        GTEST_SKIP() << "no xdotool";
+    auto commands = dialog.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].first, 1629u);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    std::string from = std::to_string(before.left + 300) + " " + std::to_string(before.top + 150);
+    std::string to = std::to_string(before.left + 340) + " " + std::to_string(before.top + 180);
+    std::string mid = std::to_string(before.left + 320) + " " + std::to_string(before.top + 165);
+    ASSERT_TRUE(RealInput("mousemove " + from + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +
+                          mid + " sleep 0.1 mousemove " + to + " sleep 0.2 mouseup 1"));
+    RECT after{};
+    EXPECT_TRUE(platform::PumpUntil(
+        [&] {
+            GetWindowRect(hwnd, &after);
+            return after.left != before.left;
+        },
+        5000));
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 30);
+    EXPECT_EQ(dialog.Commands().size(), 1u);
 }
 
 }  // namespace
