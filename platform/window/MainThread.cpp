@@ -2,6 +2,8 @@
 #include "platform/window/WindowTypes.h"
 
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <thread>
 
 namespace platform {
@@ -13,12 +15,25 @@ std::atomic<bool> ready{false};
 std::atomic<bool> tried{false};
 std::thread::id mainThread;
 
+// Tasks wait in one queue per priority; every queued task adds one idle source of
+// its priority, which runs the oldest task of that queue. The queues' lock also
+// makes the hand-over visible to ThreadSanitizer.
+std::mutex queueLock;
+std::map<int, std::deque<std::function<void()>>> queues;
+
 gboolean RunTask(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
+    int priority = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    std::function<void()> task;
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        auto& queue = queues[priority];
+        if (queue.empty()) return G_SOURCE_REMOVE;
+        task = std::move(queue.front());
+        queue.pop_front();
+    }
+    task();
     return G_SOURCE_REMOVE;
 }
-
-void DeleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 }  // namespace
 
@@ -41,7 +56,11 @@ bool OnMainThread() {
 
 void RunOnMain(std::function<void()> task, int priority) {
     if (!ready.load()) return;
-    g_idle_add_full(priority, RunTask, new std::function<void()>(std::move(task)), DeleteTask);
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        queues[priority].push_back(std::move(task));
+    }
+    g_idle_add_full(priority, RunTask, reinterpret_cast<gpointer>(static_cast<intptr_t>(priority)), nullptr);
 }
 
 void RunOnMainAndWait(const std::function<void()>& task) {

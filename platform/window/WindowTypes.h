@@ -52,7 +52,6 @@ struct Window {
     std::atomic<bool> ended{false};
     std::atomic<INT_PTR> result{0};
     GMainLoop* loop = nullptr;  // main thread only
-    bool ownerDisabled = false;
 
     // GTK widgets: main thread only.
     WidgetKind kind = WidgetKind::None;

@@ -425,7 +425,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     HWND hwnd = CreateWindowObject(p);
     if (hwnd == nullptr) return nullptr;
-    if (Dispatch(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+    if (SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
     }
