@@ -33,6 +33,7 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
         lf.lfWeight = FW_NORMAL;
         t.fontFace.copy(lf.lfFaceName, LF_FACESIZE - 1);
         font = CreateFontIndirectW(&lf);
+        Find(hwnd)->dialogFont = font;
         Dispatch(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     HWND first = nullptr;

@@ -60,7 +60,8 @@ void RunOnMain(std::function<void()> task, int priority) {
         std::lock_guard<std::mutex> guard(queueLock);
         queues[priority].push_back(std::move(task));
     }
-    g_idle_add_full(priority, RunTask, reinterpret_cast<gpointer>(static_cast<intptr_t>(priority)), nullptr);
+    g_idle_add_full(priority, RunTask, reinterpret_cast<gpointer>(static_cast<intptr_t>(priority)),
+                    nullptr);
 }
 
 void RunOnMainAndWait(const std::function<void()>& task) {

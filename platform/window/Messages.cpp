@@ -92,7 +92,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     RunOnMain([=] {
         // A dialog that has ended reads no more messages; its queue dies with it.
         auto w = Find(hwnd);
-        if (w && !(w->isDialog && w->ended.load() && w->loop)) Dispatch(hwnd, message, wParam, lParam);
+        if (w && !(w->isDialog && w->ended.load() && w->loop))
+            Dispatch(hwnd, message, wParam, lParam);
     });
     return TRUE;
 }

@@ -51,7 +51,8 @@ struct Window {
     bool isDialog = false;
     std::atomic<bool> ended{false};
     std::atomic<INT_PTR> result{0};
-    GMainLoop* loop = nullptr;  // main thread only
+    GMainLoop* loop = nullptr;   // main thread only
+    HFONT dialogFont = nullptr;  // made from the template; deleted with the dialog
 
     // GTK widgets: main thread only.
     WidgetKind kind = WidgetKind::None;

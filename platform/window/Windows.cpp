@@ -451,6 +451,7 @@ BOOL DestroyWindow(HWND hwnd) {
         if (w->widget) gtk_widget_destroy(w->widget);
         w->widget = w->fixed = w->area = nullptr;
         Dispatch(hwnd, WM_NCDESTROY, 0, 0);
+        if (w->dialogFont) DeleteObject(w->dialogFont);
         Remove(hwnd);
     });
     return TRUE;

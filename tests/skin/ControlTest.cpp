@@ -74,7 +74,9 @@ TEST(CommonCtrlTest, MissingBitmapOrDcDrawsNothing) {
     StaticCtrl c(nullptr, 0, 0, 10, 10);
     HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(c.DrawBitmap(dc, nullptr), 1);
-    EXPECT_EQ(c.DrawBitmap(nullptr, LoadSkinBitmap(140)), 1);
+    HBITMAP image = LoadSkinBitmap(140);
+    EXPECT_EQ(c.DrawBitmap(nullptr, image), 1);
+    DeleteObject(image);
     EXPECT_EQ(c.DrawBitmapAt(dc, nullptr, 0, 0, 5, 5), 1);
     DeleteDC(dc);
 }

@@ -258,11 +258,11 @@ TEST_F(SkinDialogTest, AWorkerPaintsWhileTheMainThreadHandlesInput) {
     TestDlg dialog(480, 225);
     Buttons b;
     dialog.background = RGB(10, 200, 30);
+    HBITMAP images[3] = {LoadSkinBitmap(176), LoadSkinBitmap(174), LoadSkinBitmap(177)};
     dialog.build = [&](TestDlg& d) {
         b = AddTwoButtons(d);
         b.first->SetUseBitmap(1);
-        b.first->SetStateBitmaps(LoadSkinBitmap(176), LoadSkinBitmap(174), LoadSkinBitmap(177),
-                                 nullptr);
+        b.first->SetStateBitmaps(images[0], images[1], images[2], nullptr);
         b.first->SetText(L"OK");
     };
     hwnd = Open(dialog);
@@ -293,6 +293,9 @@ TEST_F(SkinDialogTest, AWorkerPaintsWhileTheMainThreadHandlesInput) {
     ASSERT_TRUE(platform::GetWindowPixels(hwnd, pixels, width, height));
     EXPECT_EQ(pixels[static_cast<size_t>(150) * width + 300], 0x0AC81Eu);  // background
     EXPECT_EQ(pixels[static_cast<size_t>(12) * width + 12], 0xF18F04u);    // normal button image
+    DestroyWindow(hwnd);
+    hwnd = nullptr;
+    for (HBITMAP image : images) DeleteObject(image);
 }
 
 TEST_F(SkinDialogTest, WmPaintComesAfterInvalidationAndTheBufferSavesAsPng) {

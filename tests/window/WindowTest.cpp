@@ -290,3 +290,21 @@ TEST_F(WindowTest, LayeredWindowsNeedACompositor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheWindowIconComesFromTheResourceTable) {
+    ASSERT_NE(Open(), nullptr);
+    HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(107));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(4711)), nullptr);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SetWindowTextW(hwnd, L"Clipvane Installer");
+    wchar_t title[64];
+    GetWindowTextW(hwnd, title, 64);
+    EXPECT_STREQ(title, L"Clipvane Installer");
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+}  // namespace
