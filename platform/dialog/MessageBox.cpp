@@ -43,32 +43,39 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
             const char* label;
             int id;
         };
-        std::vector<Button> buttons;
+        static const Button kOk[] = {{"OK", IDOK}};
+        static const Button kOkCancel[] = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+        static const Button kAbortRetryIgnore[] = {
+            {"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
+        static const Button kYesNoCancel[] = {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
+        static const Button kYesNo[] = {{"Yes", IDYES}, {"No", IDNO}};
+        static const Button kRetryCancel[] = {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+        const Button* buttons = kOk;
+        size_t count = 1;
         switch (type & 0xF) {
             case MB_OKCANCEL:
-                buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+                buttons = kOkCancel, count = 2;
                 break;
             case MB_ABORTRETRYIGNORE:
-                buttons = {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
+                buttons = kAbortRetryIgnore, count = 3;
                 break;
             case MB_YESNOCANCEL:
-                buttons = {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
+                buttons = kYesNoCancel, count = 3;
                 break;
             case MB_YESNO:
-                buttons = {{"Yes", IDYES}, {"No", IDNO}};
+                buttons = kYesNo, count = 2;
                 break;
             case MB_RETRYCANCEL:
-                buttons = {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+                buttons = kRetryCancel, count = 2;
                 break;
-            default:
-                buttons = {{"OK", IDOK}};
         }
-        for (const auto& b : buttons) gtk_dialog_add_button(GTK_DIALOG(box), b.label, b.id);
+        for (size_t i = 0; i < count; ++i)
+            gtk_dialog_add_button(GTK_DIALOG(box), buttons[i].label, buttons[i].id);
         int response = gtk_dialog_run(GTK_DIALOG(box));
         gtk_widget_destroy(box);
         // Closing the box counts as Cancel where there is one, else as the only answer.
         if (response < 0) {
-            response = buttons.size() == 1 ? buttons[0].id : IDCANCEL;
+            response = count == 1 ? buttons[0].id : IDCANCEL;
             if ((type & 0xF) == MB_YESNO) response = IDNO;
         }
         result = response;

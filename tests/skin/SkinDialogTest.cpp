@@ -198,7 +198,9 @@ TEST_F(SkinDialogTest, APressOnTheBackgroundOrOnAHiddenOrDisabledButtonMovesTheW
             EXPECT_EQ(GET_X_LPARAM(captionPresses[0].second), r.left + x);
             EXPECT_EQ(GET_Y_LPARAM(captionPresses[0].second), r.top + y);
             EXPECT_TRUE(dialog.Commands().empty());
-            if (kind == kDisabled) EXPECT_EQ(button->State(), 3);
+            if (kind == kDisabled) {
+                EXPECT_EQ(button->State(), 3);
+            }
         }
         EXPECT_EQ(GetCapture(), nullptr);
         DestroyWindow(hwnd);
