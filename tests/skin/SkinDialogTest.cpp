@@ -372,9 +372,9 @@ TEST_F(SkinDialogTest, RealMouseClicksAButtonAndDragsTheWindowByItsBackground) {
     EXPECT_TRUE(platform::PumpUntil(
         [&] {
             GetWindowRect(hwnd, &after);
-            return after.left != before.left;
+            return after.left - before.left == 40 && after.top - before.top == 30;
         },
-        5000));
+        10000));
     EXPECT_EQ(after.left - before.left, 40);
     EXPECT_EQ(after.top - before.top, 30);
     EXPECT_EQ(dialog.Commands().size(), 1u);
