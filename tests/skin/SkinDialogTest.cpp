@@ -281,7 +281,10 @@ TEST_F(SkinDialogTest, AWorkerPaintsWhileTheMainThreadHandlesInput) {
         SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(x, 20));
         SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, 20));
         SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(x, 20));
+        // Controls change on this thread while the worker draws them.
         b.second->SetText((i % 2) ? L"odd" : L"even");
+        b.second->SetVisible(i % 3 != 0);
+        b.second->SetStateColors(i, i * 2, i * 3, i * 4);
         platform::PumpMessages();
     }
     stop.store(true);
