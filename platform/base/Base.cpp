@@ -1,5 +1,7 @@
 #include "platform/win32.h"
 
+#include "platform/process/KernelObjects.h"
+
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,7 +22,8 @@ void SetLastError(DWORD error) { lastError = error; }
 ULONGLONG GetTickCount64() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<ULONGLONG>(now.tv_sec) * 1000u + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
+    return static_cast<ULONGLONG>(now.tv_sec) * 1000u +
+           static_cast<ULONGLONG>(now.tv_nsec / 1000000);
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
@@ -29,7 +32,16 @@ void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-BOOL CloseHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+// Kernel objects (processes, tokens, file mappings) are released through the handle
+// table; other handles of the subset need no release.
+BOOL CloseHandle(HANDLE handle) {
+    if (platform::kernel::Close(handle)) return TRUE;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
 
 HRESULT CoInitialize(LPVOID) { return S_OK; }
 
