@@ -36,7 +36,8 @@ void Sleep(DWORD milliseconds) {
 // table; other handles of the subset need no release.
 BOOL CloseHandle(HANDLE handle) {
     if (platform::kernel::Close(handle)) return TRUE;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        platform::kernel::WasClosed(handle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -104,6 +104,12 @@ bool Close(HANDLE handle) {
     return true;
 }
 
+bool WasClosed(HANDLE handle) {
+    std::lock_guard<std::mutex> guard(tableLock);
+    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    return value >= 0x10000 && value < nextHandle && value % 4 == 0 && Table().count(value) == 0;
+}
+
 void ReapOrphans() {
     std::lock_guard<std::mutex> guard(orphanLock);
     auto& orphans = Orphans();

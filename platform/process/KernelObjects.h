@@ -71,6 +71,8 @@ std::shared_ptr<T> FindAs(HANDLE handle) {
 }
 // Removes the handle; false when it is not one of the table's.
 bool Close(HANDLE handle);
+// A value the table handed out and that has been closed since.
+bool WasClosed(HANDLE handle);
 
 // Children whose handles were closed before they ended; reaped whenever a process
 // starts or a handle closes, so none stays a zombie for long.
