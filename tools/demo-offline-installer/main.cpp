@@ -15,7 +15,9 @@
 #include "platform/win32.h"
 #include "sysinfo/WindowsVersion.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +142,41 @@ std::string Join(const std::string& folder, const std::string& name) {
     return Narrow(AppendPath(Wide(folder), Wide(name)));
 }
 
+// Elevated through pkexec or sudo, the shortcut belongs on the desktop of the user who
+// asked for the elevation, and to that user.
+void CreateDesktopEntry(const std::string& productName, const std::string& mainExe) {
+    std::string folder;
+    uid_t owner = geteuid();
+    gid_t group = getegid();
+    const char* invoker = std::getenv("PKEXEC_UID");
+    if (invoker == nullptr || *invoker == 0) invoker = std::getenv("SUDO_UID");
+    if (geteuid() == 0 && invoker != nullptr && *invoker != 0) {
+        passwd* user = getpwuid(static_cast<uid_t>(std::strtoul(invoker, nullptr, 10)));
+        struct stat home {};
+        if (user != nullptr && stat(user->pw_dir, &home) == 0 && S_ISDIR(home.st_mode)) {
+            folder = std::string(user->pw_dir) + "/Desktop";
+            owner = user->pw_uid;
+            group = user->pw_gid;
+        }
+    }
+    if (folder.empty()) {
+        wchar_t desktop[MAX_PATH] = {0};
+        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT,
+                                    desktop))) {
+            return;
+        }
+        folder = Narrow(desktop);
+    }
+    CreateDirectories(Wide(folder));
+    const std::string path = Join(folder, productName + ".desktop");
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=" + productName + "\nExec=\"" + mainExe + "\"\n";
+    if (WriteTextFile(path, entry, 0755) && owner != geteuid()) {
+        if (chown(path.c_str(), owner, group) != 0)
+            std::fprintf(stderr, "demo-offline-installer: cannot hand %s over\n", path.c_str());
+    }
+}
+
 bool Install(const Switches& switches) {
     auto config = GetProductConfig();
     if (switches.installPath.empty() || !CreateDirectories(Wide(switches.installPath))) {
@@ -165,18 +202,7 @@ bool Install(const Switches& switches) {
         config->GetPlatform() == 16 || (config->GetPlatform() == 17 && Is64BitSystem());
     const std::string mainExe =
         Join(switches.installPath, x64 ? config->GetMainExe64() : config->GetMainExe());
-    if (switches.desktop) {
-        wchar_t desktop[MAX_PATH] = {0};
-        if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr,
-                                       SHGFP_TYPE_CURRENT, desktop))) {
-            CreateDirectories(desktop);
-            std::string entry =
-                "[Desktop Entry]\nType=Application\nName=" + config->GetProductName() +
-                "\nExec=\"" + mainExe + "\"\n";
-            WriteTextFile(Join(Narrow(desktop), config->GetProductName() + ".desktop"), entry,
-                          0755);
-        }
-    }
+    if (switches.desktop) CreateDesktopEntry(config->GetProductName(), mainExe);
     CMyRegKey key;
     const std::string keyName =
         GetUninstallKeyName(config->GetUninstallKeyName(), config->GetProductName(), x64);
