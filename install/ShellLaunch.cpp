@@ -124,6 +124,7 @@ bool RunProduct(const std::wstring& installPath, const std::wstring& mainExe,
             LaunchAsShellUser(exe.c_str(), Widen(fullArguments).c_str(), nullptr, SW_SHOWNORMAL);
     }
     WriteLog("Run Qel!!! %s  - %s \n", Narrow(exe).c_str(), fullArguments.c_str());
+    if (!started) WriteLog("Run product FAILED: the product could not be started.\n");
     WriteLog("Finish and Close Setup!");
     return started;
 }

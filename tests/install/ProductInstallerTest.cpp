@@ -1,5 +1,6 @@
 #include "install/FileDigest.h"
 #include "install/ProductInstaller.h"
+#include "install/ShellLaunch.h"
 #include "install/UninstallEntry.h"
 #include "platform/win32.h"
 #include "tests/install/ProcessFixture.h"
@@ -283,6 +284,20 @@ TEST(UninstallEntryTest, KeyNameAndTheEntryThroughThe32BitView) {
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, wowPath.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &native),
         ERROR_SUCCESS);
     RegCloseKey(native);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellLaunchTest, ElevatedWithoutADesktopUserStartsNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "only an elevated setup needs the desktop user";
+    EXPECT_TRUE(IsUserAdmin());
+    ScopedEnv pkexec("PKEXEC_UID", "");
+    ScopedEnv sudo("SUDO_UID", "");
+    EXPECT_EQ(GetShellUserToken(), nullptr);
+    TempDir dir;
+    EXPECT_FALSE(RunProduct(dir.WPath(), L"demo-product", " --installmode", "", ""));
 }
 
 }  // namespace
