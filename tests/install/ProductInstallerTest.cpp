@@ -116,6 +116,18 @@ TEST_F(ProductInstallerTest, ChoicesReachTheInstallerAsSeparateArgumentsAndItIns
     EXPECT_EQ(flag, 1u);
 }
 
+TEST_F(ProductInstallerTest, PathEndingInABackslashStaysOneArgument) {
+    const std::string path = dir / "Program Files/odd \\";
+    host.inputs.installPath = Wide(path);
+    host.inputs.desktopShortcut = false;
+    host.inputs.option.clear();
+    installer.RunProductInstaller(host);
+    EXPECT_EQ(InstallerArguments(),
+              (std::vector<std::string>{"/start_mode_online", "/very_silent",
+                                        "/output_progress:" + Md5HexOfText("Clipvane"),
+                                        "/install_path" + path, "/source:web-2"}));
+}
+
 TEST_F(ProductInstallerTest, QuoteInThePathIsRefusedBeforeAnyLaunch) {
     host.inputs.installPath = Wide(dir / "a\" /desktop \"b");
     installer.RunProductInstaller(host);
