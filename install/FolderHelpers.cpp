@@ -22,8 +22,7 @@ std::wstring AppendPath(const std::wstring& folder, const std::wstring& name) {
     size_t skip = 0;
     while (skip < name.size() && IsSeparator(name[skip])) ++skip;
     std::wstring result = folder;
-    if (!result.empty() && !IsSeparator(result.back()) && skip < name.size())
-        result += platform::kPathSeparator;
+    if (!result.empty() && !IsSeparator(result.back()) && skip < name.size()) result += platform::kPathSeparator;
     result.append(name, skip, std::wstring::npos);
     if (result.size() >= MAX_PATH) return {};
     return result;
@@ -32,8 +31,7 @@ std::wstring AppendPath(const std::wstring& folder, const std::wstring& name) {
 bool CreateDirectories(const std::wstring& path) {
     if (path.empty() || path.size() > MAX_PATH) return false;
     for (size_t i = 1; i < path.size(); ++i) {
-        if (IsSeparator(path[i]) && !IsSeparator(path[i - 1]) && !MakeFolder(path.substr(0, i)))
-            return false;
+        if (IsSeparator(path[i]) && !IsSeparator(path[i - 1]) && !MakeFolder(path.substr(0, i))) return false;
     }
     if (!IsSeparator(path.back()) && !MakeFolder(path)) return false;
     return true;

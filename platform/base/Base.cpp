@@ -22,8 +22,7 @@ void SetLastError(DWORD error) { lastError = error; }
 ULONGLONG GetTickCount64() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<ULONGLONG>(now.tv_sec) * 1000u +
-           static_cast<ULONGLONG>(now.tv_nsec / 1000000);
+    return static_cast<ULONGLONG>(now.tv_sec) * 1000u + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
