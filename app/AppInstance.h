@@ -1,0 +1,7 @@
+// The executable's instance handle, kept for resource loading.
+#pragma once
+
+#include "platform/win32.h"
+
+HINSTANCE GetAppInstance();
+void SetAppInstance(HINSTANCE instance);
