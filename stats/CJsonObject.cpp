@@ -230,9 +230,7 @@ bool CJsonObject::Get(const std::string& key, bool& value) const {
     return true;
 }
 
-int CJsonObject::GetArraySize() const {
-    return cJSON_IsArray(root) ? cJSON_GetArraySize(root) : 0;
-}
+int CJsonObject::GetArraySize() const { return cJSON_IsArray(root) ? cJSON_GetArraySize(root) : 0; }
 
 bool CJsonObject::Get(int index, CJsonObject& value) const {
     const cJSON* item = FindElement(index);

@@ -30,7 +30,8 @@ TEST(HttpPostTest, FormCarriesFieldsAndFileAndReturnsTheAnswer) {
     testsupport::WriteFile(dir / "report.zip", std::string("PK\x03\x04 payload", 12));
     std::string response;
     ASSERT_TRUE(HttpPost::PostForm(server.StatsUrl() + "?index=common_soft_install",
-                                   {{"index", "common_soft_install"}, {"json_data", "{\"a\":1}"},
+                                   {{"index", "common_soft_install"},
+                                    {"json_data", "{\"a\":1}"},
                                     {"upload_type", "install_fail"}},
                                    "upload_file", dir / "report.zip", response));
     EXPECT_EQ(response, "{\"result\":{\"res\":true}}");
@@ -87,8 +88,8 @@ TEST(HttpPostTest, JsonPostSendsHeadersAndBody) {
 
 TEST(HttpPostTest, JsonPostTriesThreeTimesThenReportsTheTransferError) {
     std::string response, error;
-    EXPECT_FALSE(HttpPost::PostJson("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
-                                    "{}", response, error));
+    EXPECT_FALSE(HttpPost::PostJson("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", "{}",
+                                    response, error));
     EXPECT_EQ(error, "Couldn't connect to server");
 
     ShortLimits limits(600, 600);

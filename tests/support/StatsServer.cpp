@@ -14,7 +14,9 @@ namespace testsupport {
 
 namespace {
 
-std::string ServerBinary() { return std::string(CV_BINARY_DIR) + "/tools/stats-server/stats-server"; }
+std::string ServerBinary() {
+    return std::string(CV_BINARY_DIR) + "/tools/stats-server/stats-server";
+}
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -23,9 +25,9 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 StatsServer::StatsServer(const std::string& mode, const std::string& tlsPair)
     : tls(!tlsPair.empty()) {
     std::string readyFile = work / "ready";
-    std::vector<std::string> args = {ServerBinary(), "--addr",       "127.0.0.1", "--port", "0",
-                                     "--store",      store.Path(),   "--ready-file", readyFile,
-                                     "--mode",       mode};
+    std::vector<std::string> args = {
+        ServerBinary(), "--addr",       "127.0.0.1", "--port", "0", "--store",
+        store.Path(),   "--ready-file", readyFile,   "--mode", mode};
     if (tls) {
         args.push_back("--tls");
         args.push_back(tlsPair);

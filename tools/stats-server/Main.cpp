@@ -245,15 +245,24 @@ int main(int argc, char** argv) {
         }
         std::string value = argv[++i];
         bool ok = true;
-        if (arg == "--addr") addr = value;
-        else if (arg == "--port") port = static_cast<unsigned short>(std::atoi(value.c_str()));
-        else if (arg == "--store") store = value;
-        else if (arg == "--ready-file") readyFile = value;
-        else if (arg == "--tls") tlsPair = value;
-        else if (arg == "--mode") ok = ParseMode(value, statsMode) && ParseMode(value, userMode);
-        else if (arg == "--stats-mode") ok = ParseMode(value, statsMode);
-        else if (arg == "--user-mode") ok = ParseMode(value, userMode);
-        else ok = false;
+        if (arg == "--addr")
+            addr = value;
+        else if (arg == "--port")
+            port = static_cast<unsigned short>(std::atoi(value.c_str()));
+        else if (arg == "--store")
+            store = value;
+        else if (arg == "--ready-file")
+            readyFile = value;
+        else if (arg == "--tls")
+            tlsPair = value;
+        else if (arg == "--mode")
+            ok = ParseMode(value, statsMode) && ParseMode(value, userMode);
+        else if (arg == "--stats-mode")
+            ok = ParseMode(value, statsMode);
+        else if (arg == "--user-mode")
+            ok = ParseMode(value, userMode);
+        else
+            ok = false;
         if (!ok) {
             Usage();
             return 2;

@@ -41,8 +41,8 @@ bool ParsePart(const std::string& raw, FormPart& part) {
     size_t start = 0;
     while (start <= headers.size()) {
         size_t end = headers.find("\r\n", start);
-        std::string line = headers.substr(start, end == std::string::npos ? std::string::npos
-                                                                          : end - start);
+        std::string line =
+            headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (Lower(line).rfind("content-disposition:", 0) == 0) {
             HeaderParameter(line, "name", part.name);
             part.isFile = HeaderParameter(line, "filename", part.fileName);
