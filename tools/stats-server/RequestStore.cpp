@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -41,6 +42,12 @@ int RequestStore::Store(const ReceivedRequest& request) {
 
     cJSON* record = cJSON_CreateObject();
     cJSON_AddNumberToObject(record, "seq", number);
+    auto received = std::chrono::steady_clock::now().time_since_epoch();
+    // As text: a monotonic millisecond count outgrows 32-bit readers.
+    cJSON_AddStringToObject(
+        record, "received_ms",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(received).count())
+            .c_str());
     cJSON_AddStringToObject(record, "method", request.method.c_str());
     cJSON_AddStringToObject(record, "target", request.target.c_str());
     cJSON_AddStringToObject(record, "route", request.route.c_str());
