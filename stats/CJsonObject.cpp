@@ -13,6 +13,11 @@ const char kNotObject[] = "not a json object! json array?";
 const char kNotArray[] = "not a json array! json object?";
 const char kNoData[] = "json data is null!";
 
+struct TreeDeleter {
+    void operator()(cJSON* item) const { cJSON_Delete(item); }
+};
+using OwnedTree = std::unique_ptr<cJSON, TreeDeleter>;
+
 std::string TakePrinted(char* printed) {
     if (printed == nullptr) return std::string();
     std::string text(printed);
@@ -143,7 +148,7 @@ cJSON* CJsonObject::FindElement(int index) const {
 }
 
 bool CJsonObject::AddItem(const std::string& key, cJSON* item) {
-    std::unique_ptr<cJSON, void (*)(cJSON*)> owned(item, cJSON_Delete);
+    OwnedTree owned(item);
     if (owned == nullptr) {
         errMsg = kNoData;
         return false;
@@ -183,8 +188,7 @@ bool CJsonObject::Add(const CJsonObject& element) {
         errMsg = kNoData;
         return false;
     }
-    std::unique_ptr<cJSON, void (*)(cJSON*)> copy(cJSON_Duplicate(element.root, true),
-                                                  cJSON_Delete);
+    OwnedTree copy(cJSON_Duplicate(element.root, true));
     if (copy == nullptr) {
         errMsg = kNoData;
         return false;
@@ -250,7 +254,7 @@ bool CJsonObject::Get(int index, std::string& value) const {
 }
 
 bool CJsonObject::ReplaceItem(const std::string& key, cJSON* item) {
-    std::unique_ptr<cJSON, void (*)(cJSON*)> owned(item, cJSON_Delete);
+    OwnedTree owned(item);
     if (owned == nullptr) {
         errMsg = kNoData;
         return false;

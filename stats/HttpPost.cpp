@@ -35,7 +35,10 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 CURLcode AddExtraCertificates(CURL*, void* sslContext, void*) {
     std::string path = HttpPost::GetExtraCaFile();
     if (path.empty()) return CURLE_OK;
-    std::unique_ptr<BIO, int (*)(BIO*)> bio(BIO_new_file(path.c_str(), "r"), BIO_free);
+    struct BioDeleter {
+        void operator()(BIO* bio) const { BIO_free(bio); }
+    };
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_file(path.c_str(), "r"));
     if (!bio) return CURLE_SSL_CACERT_BADFILE;
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
     int added = 0;
