@@ -79,6 +79,9 @@ public:
     // The thread bodies: up to 10 attempts, 500 ms after each refused one.
     bool SendStartReportWithRetries();
     bool SendCloseReportWithRetries(const CloseInfo& info);
+    // The close thread's body: waits while a cookie step runs (30 s at most), then sends
+    // the close record with retries.
+    bool RunCloseReport(const std::atomic<bool>& cookieStepFinished, const CloseInfo& info);
     std::string FetchUserInfo();
     // The cookie step over the installation folder; the controller's flag is false
     // while the step runs.
