@@ -14,11 +14,14 @@ std::string& TokenText() {
 
 // The English name of the user's locale language, at most 31 characters.
 std::string SystemLanguageName() {
-    char name[32] = {0};
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, name, sizeof name) <= 0)
+    wchar_t name[32] = {0};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, name, 32) <= 0)
         return std::string();
-    name[sizeof name - 1] = '\0';
-    return name;
+    name[31] = L'\0';
+    char narrow[128] = {0};
+    if (WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0)
+        return std::string();
+    return narrow;
 }
 
 }  // namespace
