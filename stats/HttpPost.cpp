@@ -77,7 +77,7 @@ void HttpPost::SetExtraCaFile(const std::string& path) {
 std::string HttpPost::GetExtraCaFile() {
     std::lock_guard<std::mutex> guard(caLock);
     if (!caLoaded) {
-        const char* value = std::getenv("CLIPVANE_EXTRA_CA_FILE");
+        const char* value = std::getenv("CV_STATS_CA_FILE");
         extraCaFile = value ? value : "";
         caLoaded = true;
     }

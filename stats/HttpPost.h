@@ -26,7 +26,7 @@ public:
 
     // A PEM file of extra trusted certificates, added to the system's store (tests use
     // it for their own CA). Empty: the system's store only. The environment variable
-    // CLIPVANE_EXTRA_CA_FILE gives the initial value.
+    // CV_STATS_CA_FILE gives the initial value.
     static void SetExtraCaFile(const std::string& path);
     static std::string GetExtraCaFile();
     // Shorter transfer limits for tests; 0 restores the defaults.
