@@ -35,7 +35,12 @@ inline int CaptureSink(const char* text) {
 
 class ReporterFixture : public ::testing::Test {
 protected:
-    ReporterFixture() : config(server.StatsUrl(), server.BaseUrl()), tmp("TMPDIR", tempDir.Path()) {
+    ReporterFixture()
+        : config(server.StatsUrl(), server.BaseUrl()),
+          tmp("TMPDIR", tempDir.Path()),
+          homeEnv("HOME", home.Path()),
+          configEnv("XDG_CONFIG_HOME", home / ".config"),
+          language("LC_ALL", "de_DE.UTF-8") {
         {
             std::lock_guard<std::mutex> guard(LogLock());
             LogText().clear();
@@ -105,6 +110,11 @@ protected:
     testsupport::TempDir logDir;
     testsupport::TempDir tempDir;
     testsupport::ScopedEnv tmp;
+    // The debug settings file lives in this home's Documents folder.
+    testsupport::TempDir home;
+    testsupport::ScopedEnv homeEnv;
+    testsupport::ScopedEnv configEnv;
+    testsupport::ScopedEnv language;
     StatsReporterSettings settings;
 };
 

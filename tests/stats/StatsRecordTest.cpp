@@ -199,7 +199,7 @@ TEST_F(ReporterFixture, CloseRecordOfEachOutcome) {
                                kCloseMiddle + c.tail;
         EXPECT_EQ(Keys(install), expected);
         EXPECT_EQ(Text(install, "install_status"), c.word);
-        EXPECT_EQ(Text(install, "system_language"), "English");
+        EXPECT_EQ(Text(install, "system_language"), "German");
         EXPECT_EQ(Text(install, "close_way"), "other");
         CJsonObject fields = Member(posts.back(), "fields");
         CJsonObject files = Member(posts.back(), "files");
