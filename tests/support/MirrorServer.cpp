@@ -1,0 +1,205 @@
+#include "tests/support/MirrorServer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/support/HttpProbe.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+const char* kServerBinary = CV_BINARY_DIR "/tools/mirror-server/mirror-server";
+
+std::string SpecText(const MirrorServer::Mirror& mirror) {
+    std::string spec = "addr=" + mirror.addr + ",fault=" + mirror.fault +
+                       ",rate=" + std::to_string(mirror.rate) +
+                       ",delay=" + std::to_string(mirror.delayMs);
+    if (!mirror.flag.empty()) spec += ",flag=" + mirror.flag;
+    if (mirror.tls) spec += ",tls=" + GetTestTls().certFile + ":" + GetTestTls().keyFile;
+    return spec;
+}
+
+bool ProcessAlive(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+void RunOrThrow(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("command failed: " + command);
+    }
+}
+
+}  // namespace
+
+MirrorServer::MirrorServer(const std::string& file, std::vector<Mirror> mirrorList,
+                           const std::string& path)
+    : dir(std::make_unique<TempDir>()), mirrors(std::move(mirrorList)), urlPath(path) {
+    if (urlPath.empty()) {
+        urlPath = "/download/" + std::filesystem::path(file).filename().string();
+    }
+    std::string readyFile = *dir / "ready";
+    std::vector<std::string> args = {kServerBinary, "--file",       file,     "--path",
+                                     urlPath,       "--ready-file", readyFile};
+    for (const auto& mirror : mirrors) {
+        args.push_back("--mirror");
+        args.push_back(SpecText(mirror));
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&pid, kServerBinary, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error(std::string("cannot start ") + kServerBinary);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(readyFile)) {
+        if (!ProcessAlive(pid)) {
+            pid = -1;
+            throw std::runtime_error("mirror-server exited before it was ready");
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+            throw std::runtime_error("mirror-server did not become ready");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    baseUrls = ReadLines(readyFile);
+    if (baseUrls.size() != mirrors.size()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        throw std::runtime_error("bad ready file");
+    }
+    for (const auto& base : baseUrls) urls.push_back(base + urlPath);
+}
+
+MirrorServer::~MirrorServer() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+size_t MirrorServer::ControlListener(size_t i) const {
+    if (mirrors.at(i).fault != "refuse") return i;
+    for (size_t k = 0; k < mirrors.size(); ++k) {
+        if (mirrors[k].fault != "refuse") return k;
+    }
+    return i;
+}
+
+long MirrorServer::Control(size_t i, const std::string& query) {
+    size_t via = ControlListener(i);
+    std::string ca = mirrors[via].tls ? GetTestTls().caFile : "";
+    FetchOptions options;
+    options.post = true;
+    options.caFile = ca;
+    Fetch reply =
+        DoFetch(baseUrls.at(via) + "/__control/" + std::to_string(i) + "?" + query, options);
+    if (reply.status != 200) {
+        ADD_FAILURE() << "mirror control " << query << " failed: HTTP " << reply.status << ", curl "
+                      << reply.curlCode << ", " << reply.body;
+    }
+    return reply.status;
+}
+
+void MirrorServer::SetFault(size_t i, const std::string& fault) {
+    if (Control(i, "fault=" + fault) == 200) mirrors.at(i).fault = fault;
+}
+
+void MirrorServer::SetRate(size_t i, uint64_t rate) {
+    if (Control(i, "rate=" + std::to_string(rate)) == 200) mirrors.at(i).rate = rate;
+}
+
+std::string MirrorServer::Stats(size_t i) const {
+    size_t via = ControlListener(i);
+    std::string ca = mirrors[via].tls ? GetTestTls().caFile : "";
+    FetchOptions options;
+    options.caFile = ca;
+    Fetch reply = DoFetch(baseUrls.at(via) + "/__stats/" + std::to_string(i), options);
+    if (reply.status != 200) ADD_FAILURE() << "mirror stats failed: curl " << reply.curlCode;
+    return reply.body;
+}
+
+namespace {
+
+// Owns the folder of the generated certificates for the life of the test process.
+struct TlsFolder {
+    std::unique_ptr<TempDir> dir;
+    TestTls files;
+};
+
+void MakeTestTls(TlsFolder* folder) {
+    folder->dir = std::make_unique<TempDir>();
+    const TempDir& d = *folder->dir;
+    std::string san = "subjectAltName=DNS:localhost";
+    for (int i = 1; i <= 20; ++i) san += ",IP:127.0.0." + std::to_string(i);
+    WriteFile(d / "server.ext", san +
+                                    "\nbasicConstraints=CA:FALSE\n"
+                                    "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                                    "extendedKeyUsage=serverAuth\n");
+    std::string log = " >>'" + (d / "openssl.log") + "' 2>&1";
+    std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    RunOrThrow("openssl req -x509" + ec + " -keyout '" + (d / "ca.key") + "' -out '" +
+               (d / "ca.pem") + "' -days 30 -subj '/CN=Clipvane Test CA'" +
+               " -addext basicConstraints=critical,CA:TRUE" +
+               " -addext keyUsage=critical,keyCertSign,cRLSign" + log);
+    RunOrThrow("openssl req" + ec + " -keyout '" + (d / "server.key") + "' -out '" +
+               (d / "server.csr") + "' -subj /CN=localhost" + log);
+    RunOrThrow("openssl x509 -req -in '" + (d / "server.csr") + "' -CA '" + (d / "ca.pem") +
+               "' -CAkey '" + (d / "ca.key") + "' -set_serial 1 -days 30 -out '" +
+               (d / "server.pem") + "' -extfile '" + (d / "server.ext") + "'" + log);
+    folder->files = {d / "ca.pem", d / "server.pem", d / "server.key"};
+}
+
+}  // namespace
+
+const TestTls& GetTestTls() {
+    static TlsFolder folder;
+    static std::once_flag once;
+    std::call_once(once, [] { MakeTestTls(&folder); });
+    return folder.files;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,98 @@
+#include "tools/mirror-server/FaultSpec.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace mirrorserver {
+
+bool ParseUnsigned(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    errno = 0;
+    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    *out = value;
+    return true;
+}
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix, std::string* rest) {
+    std::string p(prefix);
+    if (text.compare(0, p.size(), p) != 0) return false;
+    *rest = text.substr(p.size());
+    return true;
+}
+
+}  // namespace
+
+bool FaultSpec::Parse(const std::string& text, FaultSpec* out) {
+    FaultSpec spec;
+    std::string rest;
+    if (text == "none" || text.empty()) {
+        spec.kind = Kind::None;
+    } else if (text == "refuse") {
+        spec.kind = Kind::Refuse;
+    } else if (text == "404") {
+        spec.kind = Kind::NotFound;
+    } else if (text == "500") {
+        spec.kind = Kind::ServerError;
+    } else if (text == "full") {
+        spec.kind = Kind::Full;
+    } else if (text == "head-hang") {
+        spec.kind = Kind::HeadHang;
+    } else if (text == "ignore-range") {
+        spec.kind = Kind::IgnoreRange;
+    } else if (StartsWith(text, "wrong-size:", &rest)) {
+        spec.kind = Kind::WrongSize;
+        if (!ParseUnsigned(rest, &spec.count)) return false;
+    } else if (StartsWith(text, "stall-after:", &rest)) {
+        spec.kind = Kind::StallAfter;
+        if (!ParseUnsigned(rest, &spec.count)) return false;
+    } else if (StartsWith(text, "reset-after:", &rest)) {
+        spec.kind = Kind::ResetAfter;
+        if (!ParseUnsigned(rest, &spec.count)) return false;
+    } else if (StartsWith(text, "corrupt:", &rest)) {
+        spec.kind = Kind::Corrupt;
+        size_t colon = rest.find(':');
+        if (colon == std::string::npos) return false;
+        if (!ParseUnsigned(rest.substr(0, colon), &spec.offset)) return false;
+        if (!ParseUnsigned(rest.substr(colon + 1), &spec.length)) return false;
+    } else {
+        return false;
+    }
+    *out = spec;
+    return true;
+}
+
+std::string FaultSpec::ToString() const {
+    switch (kind) {
+        case Kind::None:
+            return "none";
+        case Kind::Refuse:
+            return "refuse";
+        case Kind::NotFound:
+            return "404";
+        case Kind::ServerError:
+            return "500";
+        case Kind::Full:
+            return "full";
+        case Kind::HeadHang:
+            return "head-hang";
+        case Kind::IgnoreRange:
+            return "ignore-range";
+        case Kind::WrongSize:
+            return "wrong-size:" + std::to_string(count);
+        case Kind::StallAfter:
+            return "stall-after:" + std::to_string(count);
+        case Kind::ResetAfter:
+            return "reset-after:" + std::to_string(count);
+        case Kind::Corrupt:
+            return "corrupt:" + std::to_string(offset) + ":" + std::to_string(length);
+    }
+    return "none";
+}
+
+}  // namespace mirrorserver

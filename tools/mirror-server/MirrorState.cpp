@@ -1,0 +1,50 @@
+#include "tools/mirror-server/MirrorState.h"
+
+namespace mirrorserver {
+
+MirrorState::MirrorState(const MirrorSpec& spec) {
+    settings.fault = spec.fault;
+    settings.rate = spec.rate;
+    settings.flag = spec.flag;
+    settings.delayMs = spec.delayMs;
+}
+
+MirrorSettings MirrorState::Settings() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return settings;
+}
+
+uint64_t MirrorState::Rate() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return settings.rate;
+}
+
+void MirrorState::SetFault(const FaultSpec& fault) {
+    std::lock_guard<std::mutex> guard(lock);
+    settings.fault = fault;
+}
+
+void MirrorState::SetRate(uint64_t rate) {
+    std::lock_guard<std::mutex> guard(lock);
+    settings.rate = rate;
+}
+
+void MirrorState::SetFlag(const std::string& flag) {
+    std::lock_guard<std::mutex> guard(lock);
+    settings.flag = flag;
+}
+
+void MirrorState::SetDelay(int delayMs) {
+    std::lock_guard<std::mutex> guard(lock);
+    settings.delayMs = delayMs;
+}
+
+std::string MirrorState::StatsJson() const {
+    return "{\"requests\":" + std::to_string(requests.load()) +
+           ",\"bytes\":" + std::to_string(bytes.load()) +
+           ",\"ranges\":" + std::to_string(ranges.load()) +
+           ",\"heads\":" + std::to_string(heads.load()) +
+           ",\"flags\":" + std::to_string(flags.load()) + "}";
+}
+
+}  // namespace mirrorserver
