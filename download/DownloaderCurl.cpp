@@ -370,9 +370,16 @@ size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t si
     link.pos += static_cast<int64_t>(written);
     uint32_t now = GetTickCount();
     link.windowBytes += static_cast<int64_t>(written);
-    // Speed over at least a fifth of a second: single deliveries come too close together.
+    // Speed over at least a fifth of a second, since single deliveries come too close
+    // together; a first estimate comes at once, so a range that ends quickly still counts.
+    if (link.speed == 0 && link.windowBytes > 0) {
+        uint32_t elapsed = std::max<uint32_t>(now - link.windowTick, 1);
+        link.speed =
+            static_cast<uint32_t>(std::min<int64_t>(link.windowBytes * 1000 / elapsed, UINT32_MAX));
+    }
     if (now - link.windowTick >= 200) {
-        link.speed = static_cast<uint32_t>(link.windowBytes * 1000 / (now - link.windowTick));
+        link.speed = static_cast<uint32_t>(
+            std::min<int64_t>(link.windowBytes * 1000 / (now - link.windowTick), UINT32_MAX));
         link.windowBytes = 0;
         link.windowTick = now;
     }
