@@ -345,28 +345,42 @@ HRESULT DownloaderCurl::Stop() {
 
 // ---- Links -----------------------------------------------------------------------
 
-size_t DownloaderCurl::WriteAt(const char* data, size_t size, int64_t offset) {
+size_t DownloaderCurl::WriteAt(const char* data, size_t size, int64_t offset, bool* failed) {
     if (!running || outFile == nullptr) return 0;
     if (_fseeki64(outFile, offset, SEEK_SET) != 0 || fwrite(data, 1, size, outFile) != size) {
         int reason = errno;
         WriteLog("Download_WriteAt : cannot write %d bytes at %lld to %s, error %d (%s).\n",
                  static_cast<int>(size), static_cast<long long>(offset), item.path, reason,
                  std::strerror(reason));
-        EndDownload(kDownloadFailed, DownloadExeError, static_cast<int>(downloaded),
-                    static_cast<int>(total));
+        *failed = true;
         return 0;
     }
     downloaded = std::min(downloaded + static_cast<int64_t>(size), total);
-    Notify(3, static_cast<int>(downloaded), static_cast<int>(total));
     return size;
 }
 
 size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t size) {
+    bool failed = false;
+    int done = 0, all = 0;
+    size_t written = RecordLinkData(link, data, size, &failed, &done, &all);
+    // Notifications go out without the lock, so a callback may call back in freely.
+    if (failed) {
+        EndDownload(kDownloadFailed, DownloadExeError, done, all);
+    } else if (written > 0) {
+        Notify(3, done, all);
+    }
+    return written;
+}
+
+size_t DownloaderCurl::RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed,
+                                      int* done, int* all) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     if (link.pos > link.end) return 0;
     size_t taken =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), link.end - link.pos + 1));
-    size_t written = WriteAt(data, taken, link.pos);
+    size_t written = WriteAt(data, taken, link.pos, failed);
+    *done = static_cast<int>(downloaded);
+    *all = static_cast<int>(total);
     link.pos += static_cast<int64_t>(written);
     uint32_t now = GetTickCount();
     link.windowBytes += static_cast<int64_t>(written);
@@ -416,11 +430,13 @@ void DownloaderCurl::OnLinkEnded(LinkItem& link, int result, bool badReply) {
 }
 
 void DownloaderCurl::CheckFinish(LinkItem& link) {
+    int state;
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
-        WriteLog("Download_CheckFinish.\n");
-        Notify(7, link.id, link.state);
+        state = link.state;
     }
+    WriteLog("Download_CheckFinish.\n");
+    Notify(7, link.id, state);
     bool ownVerification = false;
     for (;;) {
         {

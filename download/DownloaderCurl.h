@@ -76,10 +76,13 @@ private:
     // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
     void EndDownload(int newStatus, int newError, int a, int b);
     void CloseFile();
-    size_t WriteAt(const char* data, size_t size, int64_t offset);
+    // With the file lock held; *failed tells a write error apart from a stopped download.
+    size_t WriteAt(const char* data, size_t size, int64_t offset, bool* failed);
 
     // Called by the link transfers.
     size_t WriteLinkData(LinkItem& link, const char* data, size_t size);
+    size_t RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed, int* done,
+                          int* all);
     bool ShouldAbortLink(const LinkItem& link);
     void OnLinkEnded(LinkItem& link, int result, bool badReply);
     void CheckFinish(LinkItem& link);

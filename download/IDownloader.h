@@ -1,7 +1,8 @@
 // The download interface of the setup: one file from several mirrors, verified.
 // Notifications go to one callable (code, a, b): 3 progress (a bytes of b), 4 failed,
 // 5 finished and verified (b = 1 when nothing had to be downloaded), 7 a link ended
-// (a = link id, b = the link's state). 4 and 5 come exactly once per download.
+// (a = link id, b = the link's state). 4 and 5 come exactly once per download. The
+// callable runs on the downloader's threads, never under its locks.
 #pragma once
 
 #include "download/DownloadError.h"

@@ -211,7 +211,9 @@ TEST_F(DownloadTest, FailedLinkMovesToTheFastestOtherMirror) {
     auto snapshot = Snapshot();
     for (auto& entry : snapshot.links) {
         const LinkItem& link = entry.second;
-        if (link.url == server.Urls()[0]) EXPECT_NE(link.state, kLinkDone);
+        if (link.url == server.Urls()[0]) {
+            EXPECT_NE(link.state, kLinkDone);
+        }
         if (link.attempts > 0) {
             ++moved;
             EXPECT_EQ(link.url, server.Urls()[2]) << "replacement " << link.id;
