@@ -4,6 +4,7 @@
 #include "download/DownloaderCurl.h"
 #include "download/MirrorUrl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -115,18 +116,29 @@ void Dispatcher::SplitFor(LinkItem& finished) {
     if (runningLinks >= owner.linksPlanned || victim == nullptr) return;
     int64_t remaining = victim->end - victim->pos;
     if (remaining <= kMinSplitRemaining) return;
-    std::string target = owner.GetBestURL(&victim->url);
+    const LinkItem* best = owner.GetBestLink(&victim->url);
+    std::string target = best ? best->url : std::string();
+    uint32_t targetSpeed = best ? best->speed : 0;
     if (target.empty() && owner.cdnFallback.valid) {
         target = owner.cdnFallback.url;
         owner.usingCdn = true;
         owner.switchInfo.push_back({ExtractHost(finished.url), 3});
     }
     if (target.empty()) target = finished.url;
-    int64_t splitAt = victim->pos + remaining / 2;
+    int64_t splitAt = victim->pos + SplitShare(remaining, victim->speed, targetSpeed);
     LinkItem& upper = owner.NewLink(target, splitAt, victim->end, 0);
     // No byte is fetched twice: the victim now ends just before the new range.
     victim->end = splitAt - 1;
     owner.BeginDownloadItem(upper);
+}
+
+int64_t Dispatcher::SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed) {
+    // Both parts should end together: the victim keeps the share its speed can carry. With
+    // a speed unknown the range is halved.
+    if (victimSpeed == 0 || newSpeed == 0) return remaining / 2;
+    double share = static_cast<double>(victimSpeed) / (static_cast<double>(victimSpeed) + newSpeed);
+    int64_t kept = static_cast<int64_t>(static_cast<double>(remaining) * share);
+    return std::min(std::max<int64_t>(kept, 1), remaining - 1);
 }
 
 void Dispatcher::FailForGood(LinkItem& link) {

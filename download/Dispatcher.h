@@ -1,4 +1,4 @@
-// The thread that watches a download's links every two seconds: it moves failed and
+// The thread that watches a download's links every half second: it moves failed and
 // stalled ranges to the fastest other mirror, splits the largest remaining range when
 // a link has finished early, gives up when no mirror is left, and verifies at the end.
 #pragma once
@@ -12,7 +12,9 @@ struct LinkItem;
 
 class Dispatcher {
 public:
-    static constexpr uint32_t kPassIntervalMs = 2000;
+    // Shorter than the stall time by far, so that a finished link idles at most half a second
+    // before it takes over part of another range.
+    static constexpr uint32_t kPassIntervalMs = 500;
     static constexpr uint32_t kStallMs = 6000;
     static constexpr int64_t kMinSplitRemaining = 511999;
 
@@ -34,6 +36,7 @@ private:
     void SplitFor(LinkItem& finished);
     void FailForGood(LinkItem& link);
     void FinalCheck();
+    static int64_t SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed);
 
     DownloaderCurl& owner;
     std::thread thread;

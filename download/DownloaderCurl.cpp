@@ -1,6 +1,7 @@
 #include "download/DownloaderCurl.h"
 
 #include "app/ILog.h"
+#include "download/ChunkHasher.h"
 #include "download/ChunkVerifier.h"
 #include "download/Dispatcher.h"
 #include "download/Md5Digest.h"
@@ -50,6 +51,7 @@ DownloaderCurl::~DownloaderCurl() {
     if (worker.joinable()) worker.join();
     dispatcher.reset();
     JoinLinkThreads();
+    hasher.reset();
 }
 
 void DownloaderCurl::JoinLinkThreads() {
@@ -260,6 +262,7 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     }
     // Each received block goes straight to the disk at its offset.
     setvbuf(outFile, nullptr, _IONBF, 0);
+    hasher.reset(new ChunkHasher(item.path, total));
     WriteLog("Download_BeginDownload : OpenFile(%d), Mutex(%d), File(%s).\n", outFile ? 1 : 0, 1,
              item.path);
     return InitDownload();
@@ -337,6 +340,7 @@ HRESULT DownloaderCurl::Stop() {
     running = false;
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     CloseFile();
+    if (hasher) hasher->Stop();
     for (auto& entry : links) entry.second.state = kLinkRetired;
     total = 0;
     downloaded = 0;
@@ -379,6 +383,7 @@ size_t DownloaderCurl::RecordLinkData(LinkItem& link, const char* data, size_t s
     size_t taken =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), link.end - link.pos + 1));
     size_t written = WriteAt(data, taken, link.pos, failed);
+    if (written > 0 && hasher) hasher->OnWritten(link.pos, static_cast<int64_t>(written));
     *done = static_cast<int>(downloaded);
     *all = static_cast<int>(total);
     link.pos += static_cast<int64_t>(written);
@@ -413,6 +418,13 @@ void DownloaderCurl::OnLinkEnded(LinkItem& link, int result, bool badReply) {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         link.result = result;
         link.finishTick = GetTickCount();
+        // A range that took less than a second never completed a speed window: its
+        // average is the better measure of its mirror.
+        uint32_t lasted = link.finishTick - link.startTick;
+        if (lasted < 1000 && link.pos > link.start) {
+            link.speed = static_cast<uint32_t>(std::min<int64_t>(
+                (link.pos - link.start) * 1000 / std::max<uint32_t>(lasted, 1), UINT32_MAX));
+        }
         if (badReply) link.result = CURLE_RANGE_ERROR;
         if (link.result == CURLE_OK && link.pos <= link.end) link.result = CURLE_PARTIAL_FILE;
         if (link.state == kLinkRunning)
@@ -485,6 +497,7 @@ int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
     std::string path, wholeHash;
     std::vector<std::string> chunkHashes;
     int64_t size;
+    ChunkHasher* prehashed = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         if (outFile != nullptr) fflush(outFile);
@@ -492,6 +505,15 @@ int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
         wholeHash = item.wholeHash;
         chunkHashes = item.chunkHashes;
         size = item.size;
+        prehashed = hasher.get();
+    }
+    if (!repairing && prehashed != nullptr && prehashed->Results() == chunkHashes &&
+        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // Every chunk was digested as it was completed and matches: the file is the one
+        // the manifest describes, without reading it again.
+        if (repairsStarted) *repairsStarted = false;
+        if (unrepairable) *unrepairable = false;
+        return 1;
     }
     ChunkVerdict verdict = ChunkVerifier::Verify(path.c_str(), wholeHash, chunkHashes);
     int result = verdict.result < 0 ? E_FAIL : verdict.result;
@@ -544,20 +566,26 @@ HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
     return BeginDownloadItem(link) == S_OK ? S_OK : E_INVALIDARG;
 }
 
-std::string DownloaderCurl::GetBestURL(const std::string* exclude) {
+const LinkItem* DownloaderCurl::GetBestLink(const std::string* exclude) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     const LinkItem* best = nullptr;
     for (auto& entry : links) {
         const LinkItem& link = entry.second;
-        if (link.state != kLinkRunning && link.state != kLinkRetired && link.state != kLinkDone)
+        if (link.state != kLinkRunning && link.state != kLinkRetired && link.state != kLinkDone) {
             continue;
+        }
         if (exclude != nullptr && link.url == *exclude) continue;
         if (link.speed == 0) continue;
         if (best == nullptr || link.speed > best->speed) best = &link;
     }
-    if (best == nullptr) return std::string();
-    if (IsCdnUrl(best->url)) usingCdn = true;
-    return best->url;
+    if (best != nullptr && IsCdnUrl(best->url)) usingCdn = true;
+    return best;
+}
+
+std::string DownloaderCurl::GetBestURL(const std::string* exclude) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    const LinkItem* best = GetBestLink(exclude);
+    return best ? best->url : std::string();
 }
 
 bool DownloaderCurl::IsFallbackUrl(const std::string& url) const {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+class ChunkHasher;
 class Dispatcher;
 class RangeTransfer;
 
@@ -90,6 +91,8 @@ private:
     // With the file lock held.
     LinkItem& NewLink(const std::string& url, int64_t start, int64_t end, int attempts);
     std::string GetBestURL(const std::string* exclude);
+    // The fastest link in state 0, 1 or 3 on another URL; null when none has a speed.
+    const LinkItem* GetBestLink(const std::string* exclude);
     bool IsFallbackUrl(const std::string& url) const;
     void JoinLinkThreads();
 
@@ -126,5 +129,6 @@ private:
     std::string manifestText;
     std::thread worker;
     std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<ChunkHasher> hasher;
     std::vector<std::thread> linkThreads;
 };
