@@ -31,8 +31,8 @@ std::string SpecText(const MirrorServer::Mirror& mirror) {
     std::string spec = "addr=" + mirror.addr + ",fault=" + mirror.fault +
                        ",rate=" + std::to_string(mirror.rate) +
                        ",delay=" + std::to_string(mirror.delayMs);
-    if (!mirror.flag.empty()) spec += ",flag=" + mirror.flag;
     if (mirror.tls) spec += ",tls=" + GetTestTls().certFile + ":" + GetTestTls().keyFile;
+    if (!mirror.flag.empty()) spec += ",flag=" + mirror.flag;  // last: it may hold commas
     return spec;
 }
 
@@ -173,7 +173,9 @@ struct TlsFolder {
 void MakeTestTls(TlsFolder* folder) {
     folder->dir = std::make_unique<TempDir>();
     const TempDir& d = *folder->dir;
-    std::string san = "subjectAltName=DNS:localhost";
+    // dl.localhost: libcurl resolves *.localhost to loopback itself, so a test can name a host
+    // whose first label is "dl" without any name lookup.
+    std::string san = "subjectAltName=DNS:localhost,DNS:dl.localhost";
     for (int i = 1; i <= 20; ++i) san += ",IP:127.0.0." + std::to_string(i);
     WriteFile(d / "server.ext", san +
                                     "\nbasicConstraints=CA:FALSE\n"

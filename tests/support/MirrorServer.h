@@ -20,7 +20,7 @@ public:
         std::string fault = "none";
         uint64_t rate = 0;  // bytes per second and connection, 0 = unlimited
         bool tls = false;   // HTTPS with the test certificate (GetTestTls)
-        std::string flag;   // body of /flag.php; empty = the healthy answer (no commas allowed)
+        std::string flag;   // body of /flag.php; empty = the healthy answer
         int delayMs = 0;
     };
 
@@ -55,8 +55,8 @@ private:
     pid_t pid = -1;
 };
 
-// A test CA and a server certificate for 127.0.0.1..127.0.0.20 and localhost, generated once per
-// test process with the openssl command into a temporary folder.
+// A test CA and a server certificate for 127.0.0.1..127.0.0.20, localhost and dl.localhost,
+// generated once per test process with the openssl command into a temporary folder.
 struct TestTls {
     std::string caFile, certFile, keyFile;
 };

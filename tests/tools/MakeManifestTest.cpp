@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/HttpProbe.h"
+#include "tests/support/ManifestTool.h"
 #include "tests/support/TempDir.h"
 
 using namespace testsupport;
@@ -97,6 +98,12 @@ TEST(MakeManifest, OptionsVersionNameAndOutputFile) {
     EXPECT_EQ(10, tree.get<int>("download.url.<xmlattr>.size"));
     EXPECT_EQ("http://127.0.0.10/download/p.exe",
               tree.get<std::string>("download.url.item_9.<xmlattr>.value"));
+
+    // The helper for other tests runs the same tool.
+    std::string xml =
+        MakeManifest(dir / "pkg.bin", {"http://127.0.0.1/download/it's.exe"}, {"--version", "0"});
+    EXPECT_EQ(0, Parse(xml).get<int>("download.<xmlattr>.version"));
+    EXPECT_EQ("it's.exe", Parse(xml).get<std::string>("download.<xmlattr>.name"));
 
     // Without a "/download/" URL the name is the file's own.
     run = RunTool("'" + (dir / "pkg.bin") + "' http://127.0.0.1:9/pkg");

@@ -134,7 +134,7 @@ TEST_F(MirrorServerTest, StatusAndSizeFaults) {
     serverError.fault = "500";
     wrongSize.fault = "wrong-size:12345";
     full.fault = "full";
-    customFlag.flag = "0 busy";
+    customFlag.flag = "0,busy";
     ignoreRange.fault = "ignore-range";
     MirrorServer server(File(), {notFound, serverError, wrongSize, full, customFlag, ignoreRange});
 
@@ -150,7 +150,7 @@ TEST_F(MirrorServerTest, StatusAndSizeFaults) {
 
     EXPECT_EQ("0\n", DoFetch(server.BaseUrl(3) + "/flag.php").body);
     EXPECT_EQ(206, DoFetch(server.Urls()[3], Range("0-9")).status);  // full still serves
-    EXPECT_EQ("0 busy", DoFetch(server.BaseUrl(4) + "/flag.php").body);
+    EXPECT_EQ("0,busy", DoFetch(server.BaseUrl(4) + "/flag.php").body);
 
     Fetch ignored = DoFetch(server.Urls()[5], Range("100-199"));
     EXPECT_EQ(200, ignored.status);
@@ -218,6 +218,12 @@ TEST_F(MirrorServerTest, ResetAfterResetsTheConnection) {
     Fetch fetch = DoFetch(server.Urls()[0], Range("0-99999"));
     EXPECT_NE(0, fetch.curlCode);
     EXPECT_EQ(2000u, fetch.body.size());
+
+    // A reset deep into a range still delivers every byte before it.
+    server.SetFault(0, "reset-after:2500000");
+    fetch = DoFetch(server.Urls()[0], Range("0-3000000"));
+    EXPECT_NE(0, fetch.curlCode);
+    EXPECT_EQ(2500000u, fetch.body.size());
 }
 
 TEST_F(MirrorServerTest, HeadHangAnswersOnlyGet) {
@@ -278,6 +284,7 @@ TEST_F(MirrorServerTest, HttpsWithTheTestCa) {
     options.head = true;
     options.range.clear();
     EXPECT_EQ(200, DoFetch("https://localhost" + port + server.UrlPath(), options).status);
+    EXPECT_EQ(200, DoFetch("https://dl.localhost" + port + server.UrlPath(), options).status);
     // Without the test CA the peer is not trusted.
     EXPECT_EQ(60, DoFetch(server.Urls()[0], Head()).curlCode);  // CURLE_PEER_FAILED_VERIFICATION
 

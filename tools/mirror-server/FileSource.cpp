@@ -40,7 +40,9 @@ long long FileSource::Read(uint64_t offset, char* buffer, size_t length,
     }
     if (fault.kind == FaultSpec::Kind::Corrupt && fault.length > 0) {
         uint64_t from = std::max(offset, fault.offset);
-        uint64_t to = std::min(offset + done, fault.offset + fault.length);
+        uint64_t faultEnd =
+            fault.length > UINT64_MAX - fault.offset ? UINT64_MAX : fault.offset + fault.length;
+        uint64_t to = std::min<uint64_t>(offset + done, faultEnd);
         for (uint64_t i = from; i < to; ++i)
             buffer[i - offset] = static_cast<char>(~buffer[i - offset]);
     }

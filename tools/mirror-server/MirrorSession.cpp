@@ -2,6 +2,9 @@
 
 #include <boost/asio/write.hpp>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <type_traits>
 
@@ -16,6 +19,8 @@ namespace {
 // Large enough that unlimited loopback transfers cost few system calls.
 constexpr size_t kChunkBytes = 256 * 1024;
 constexpr size_t kRequestBodyLimit = 64 * 1024;
+constexpr int kResetDrainStepMs = 5;
+constexpr int kResetDrainLimitMs = 2000;
 
 }  // namespace
 
@@ -135,6 +140,9 @@ void MirrorSession<Stream>::PumpFile() {
     if (chunk.empty()) chunk.resize(kChunkBytes);
     long long got = context.file.Read(plan.offset + sent, chunk.data(), granted, fault);
     if (got <= 0) return Close();  // the file shrank under us: the framing cannot be kept
+    // Counted before the write completes: a client that has received the bytes and asks for
+    // the statistics at once must find them counted.
+    state.bytes += static_cast<uint64_t>(got);
     net::async_write(stream, net::buffer(chunk.data(), static_cast<size_t>(got)),
                      [self = this->shared_from_this()](beast::error_code ec, size_t written) {
                          self->OnFileChunkWritten(ec, written);
@@ -144,7 +152,6 @@ void MirrorSession<Stream>::PumpFile() {
 template <class Stream>
 void MirrorSession<Stream>::OnFileChunkWritten(beast::error_code ec, size_t written) {
     sent += written;
-    state.bytes += written;
     if (ec) return Close();
     PumpFile();
 }
@@ -167,9 +174,21 @@ void MirrorSession<Stream>::HoldOpen() {
                            });
 }
 
+// Resets once the bytes already written have left the send queue, so the client really
+// receives the promised count before the reset (an abortive close discards unsent data).
 template <class Stream>
-void MirrorSession<Stream>::Reset() {
+void MirrorSession<Stream>::Reset(int waitedMs) {
     auto& socket = beast::get_lowest_layer(stream).socket();
+    int pending = 0;
+    if (waitedMs < kResetDrainLimitMs && ioctl(socket.native_handle(), SIOCOUTQ, &pending) == 0 &&
+        pending > 0) {
+        timer.expires_after(std::chrono::milliseconds(kResetDrainStepMs));
+        timer.async_wait([self = this->shared_from_this(), waitedMs](beast::error_code ec) {
+            if (ec) return self->Close();
+            self->Reset(waitedMs + kResetDrainStepMs);
+        });
+        return;
+    }
     beast::error_code ec;
     socket.set_option(net::socket_base::linger(true, 0), ec);
     socket.close(ec);

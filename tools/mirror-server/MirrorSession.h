@@ -38,7 +38,7 @@ private:
     void OnFileChunkWritten(boost::beast::error_code ec, size_t written);
     void FinishResponse();
     void HoldOpen();
-    void Reset();
+    void Reset(int waitedMs = 0);
     void Close();
 
     Stream stream;

@@ -70,6 +70,11 @@ bool MirrorSpec::Parse(const std::string& text, MirrorSpec* out, std::string* er
         size_t comma = text.find(',', start);
         if (comma == std::string::npos) comma = text.size();
         std::string item = text.substr(start, comma - start);
+        if (item.compare(0, 5, "flag=") == 0) {
+            // The health text may itself contain commas: it takes the rest of the spec.
+            spec.flag = text.substr(start + 5);
+            break;
+        }
         start = comma + 1;
         if (item.empty()) continue;
         size_t eq = item.find('=');
@@ -87,7 +92,7 @@ const char* ServerOptions::Usage() {
     return "usage: mirror-server --file PATH [--path /download/NAME] [--ready-file F]\n"
            "                     [--threads N] --mirror SPEC [--mirror SPEC ...]\n"
            "SPEC: comma-separated addr=127.x.y.z, port=N, tls=CERT:KEY, rate=BYTES,\n"
-           "      fault=KIND, flag=TEXT, delay=MS\n"
+           "      fault=KIND, delay=MS, flag=TEXT (last: it takes the rest, commas too)\n"
            "KIND: none, refuse, 404, 500, wrong-size:N, full, stall-after:N, reset-after:N,\n"
            "      corrupt:OFFSET:LEN, head-hang, ignore-range\n";
 }

@@ -1,7 +1,8 @@
 // The mirror-server command line:
 //   mirror-server --file PATH [--path /download/NAME] [--ready-file F] [--threads N]
 //                 --mirror SPEC [--mirror SPEC ...]
-// SPEC is comma-separated key=value: addr, port, tls=CERT:KEY, rate, fault, flag, delay.
+// SPEC is comma-separated key=value: addr, port, tls=CERT:KEY, rate, fault, delay, and flag,
+// which takes the rest of SPEC (so the health text may contain commas).
 #pragma once
 
 #include <cstdint>
