@@ -35,8 +35,12 @@ ILog* ILog::SetSink(Sink function) {
 }
 
 std::string ILog::FormatStamp() const {
-    uint32_t elapsed = GetTickCount() - startTick;
-    uint32_t seconds = elapsed / 1000;
+    // Unsigned arithmetic keeps the difference right across one wrap of the tick count.
+    return FormatStamp(GetTickCount() - startTick);
+}
+
+std::string ILog::FormatStamp(uint32_t elapsedMs) {
+    uint32_t seconds = elapsedMs / 1000;
     char stamp[40];
     std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d : ", static_cast<int>(seconds / 3600),
                   static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));

@@ -22,6 +22,8 @@ public:
     void Write(const char* text);
     // "%02d:%02d:%02d : " for the time elapsed since Init.
     std::string FormatStamp() const;
+    // The same for a given number of milliseconds; hours are not reduced modulo 24.
+    static std::string FormatStamp(uint32_t elapsedMs);
 
     static constexpr size_t kStampLength = 10;
     static constexpr size_t kMaxText = 12999;

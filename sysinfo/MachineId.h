@@ -13,3 +13,6 @@ bool IsPciConnection(const std::string& adapterName);
 bool IsPhysicalClass(const std::string& adapterName);
 std::string FirstThreeAddresses();
 std::string SortAddresses(const std::string& text);
+
+// Forgets the cached identity so that tests can compute it again from other adapters.
+void ResetMachineIdCacheForTesting();

@@ -67,3 +67,24 @@ TEST(ILogTest, WriteLogCutsOverlongTextsInsteadOfOverflowing) {
     ASSERT_NE(record, std::string::npos);
     EXPECT_EQ(content.size() - record, ILog::kMaxText + 1);  // the cut text and its line feed
 }
+
+TEST(ILogTest, StampsCountHoursWithoutWrappingAndAreCutToTenCharacters) {
+    struct Case {
+        uint32_t elapsedMs;
+        const char* stamp;
+    } cases[] = {
+        {0, "00:00:00 : "},
+        {999, "00:00:00 : "},
+        {65 * 1000, "00:01:05 : "},
+        {(25u * 3600 + 61) * 1000, "25:01:01 : "},
+        {100u * 3600 * 1000, "100:00:00 : "},
+        {0u - 1000u, "1193:02:46 : "},
+    };
+    for (const auto& c : cases) {
+        std::string stamp = ILog::FormatStamp(c.elapsedMs);
+        EXPECT_EQ(stamp, c.stamp);
+        EXPECT_EQ(stamp.substr(0, ILog::kStampLength), std::string(c.stamp).substr(0, 10));
+    }
+    // Past 99 hours the written stamp loses its final colon, not its digits.
+    EXPECT_EQ(ILog::FormatStamp(100u * 3600 * 1000).substr(0, ILog::kStampLength), "100:00:00 ");
+}

@@ -1,0 +1,54 @@
+// Dutch interface texts and first-page layout widths.
+#include "lang/StringTable.h"
+
+namespace {
+
+const LangEntry kEntries[] = {
+    {0, L"Installeren"},
+    {1, L"Aangepast"},
+    {2, L"Ik accepteer de"},
+    {3, L"Licentieovereenkomst"},
+    {4, L"Snelkoppeling op het bureaublad maken"},
+    {7, L"Deelnemen aan"},
+    {8, L"Verbeterprogramma voor gebruikerservaring"},
+    {9, L"__PRODUCT_NAME__ starten"},
+    {11, L"OK"},
+    {14, L"Opnieuw proberen"},
+    {17, L"Selecteer een map in de onderstaande lijst en klik op OK."},
+    {19, L"Ja"},
+    {20, L"Nee"},
+    {22, L"Afbreken"},
+    {33, L"__PRODUCT_NAME__ ondersteunt uw huidige besturingssysteem niet."},
+    {35, L"Er is niet genoeg vrije ruimte op het geselecteerde station."},
+    {36,
+     L"Oeps! Deze versie van __PRODUCT_NAME__ werkt alleen op een 64-bits besturingssysteem. "
+     L"Download en installeer de 32-bits versie."},
+    {45,
+     L"Downloaden mislukt. Probeer het opnieuw of download het offline installatieprogramma via "
+     L"www.clipvane.example."},
+    {46,
+     L"Het online installatieprogramma is verouderd. Download de nieuwste versie via "
+     L"www.clipvane.example."},
+    {48, L"Gegevens controleren, even geduld..."},
+    {49, L"Downloadgegevens verzamelen..."},
+    {53, L"De installatie start automatisch over XXX seconden."},
+    {54, L"Installatiebestand downloaden..."},
+    {55, L"__PRODUCT_NAME__ starten wanneer de installatie is voltooid"},
+    {56, L"officieel"},
+    {58, L"Doorgaan"},
+    {89,
+     L"Om __PRODUCT_NAME__ te installeren, moet u toestemming geven en \"Ja\" kiezen in het "
+     L"venster Gebruikersaccountbeheer (UAC). "},
+    {90,
+     L"__PRODUCT_NAME__ opent en bewaart alleen de installatiebestanden; het is veilig en "
+     L"betrouwbaar."},
+    {91, L"Wilt u nu doorgaan met het installeren van __PRODUCT_NAME__?"},
+    {92, L"Weet u zeker dat u het proces wilt annuleren? Dan wordt de installatie gestopt."},
+    CV_LANG_UNSHOWN_ENTRIES,
+    CV_LANG_UNSHOWN_ENTRIES_TAIL,
+};
+
+}  // namespace
+
+const LangTable kDutchTable = {
+    "NLD", kEntries, sizeof(kEntries) / sizeof(kEntries[0]), {103, 260, 103, 360, 180}};

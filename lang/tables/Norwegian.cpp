@@ -1,0 +1,51 @@
+// Norwegian interface texts and first-page layout widths.
+#include "lang/StringTable.h"
+
+namespace {
+
+const LangEntry kEntries[] = {
+    {0, L"Installer"},
+    {1, L"Tilpass"},
+    {2, L"Godta"},
+    {3, L"Lisensavtalen"},
+    {4, L"Opprett en snarvei på skrivebordet"},
+    {7, L"Bli med i"},
+    {8, L"Programmet for bedre brukeropplevelse"},
+    {9, L"Start __PRODUCT_NAME__"},
+    {11, L"OK"},
+    {14, L"Prøv igjen"},
+    {17, L"Velg en mappe fra listen nedenfor, og klikk deretter OK."},
+    {19, L"Ja"},
+    {20, L"Nei"},
+    {22, L"Avbryt"},
+    {33, L"__PRODUCT_NAME__ støtter ikke operativsystemet ditt."},
+    {35, L"Det er ikke nok ledig plass på den valgte stasjonen."},
+    {36,
+     L"Oi! Denne versjonen av __PRODUCT_NAME__ fungerer bare på 64-biters operativsystemer. Last "
+     L"ned og installer 32-biters versjonen."},
+    {45,
+     L"Nedlastingen mislyktes. Prøv på nytt, eller last ned det frakoblede installasjonsprogrammet "
+     L"fra www.clipvane.example."},
+    {46,
+     L"Det nettbaserte installasjonsprogrammet er utdatert. Last ned den nyeste versjonen fra "
+     L"www.clipvane.example."},
+    {48, L"Kontrollerer data, vent litt..."},
+    {49, L"Henter nedlastingsinformasjon..."},
+    {53, L"Installasjonen starter automatisk om XXX sekunder."},
+    {54, L"Laster ned installasjonsfilen..."},
+    {55, L"Start __PRODUCT_NAME__ når installasjonen er fullført"},
+    {56, L"offisiell"},
+    {58, L"Fortsett"},
+    {89,
+     L"For å installere __PRODUCT_NAME__ må du godkjenne og velge \"Ja\" i dialogboksen "
+     L"Brukerkontokontroll (UAC). "},
+    {90, L"__PRODUCT_NAME__ bruker og lagrer bare installasjonsfilene. Det er trygt og sikkert."},
+    {91, L"Vil du fortsette å installere __PRODUCT_NAME__ nå?"},
+    {92, L"Er du sikker på at du vil avbryte prosessen? I så fall stoppes installasjonen."},
+    CV_LANG_UNSHOWN_ENTRIES,
+};
+
+}  // namespace
+
+const LangTable kNorwegianTable = {
+    "NOR", kEntries, sizeof(kEntries) / sizeof(kEntries[0]), {65, 130, 75, 360, 200}};
