@@ -6,7 +6,8 @@
 class IcmpPing {
 public:
     static constexpr unsigned kTimeoutMs = 2000;
-    static constexpr unsigned short kRequestSize = 44;
+    // Data after the 8-byte ICMP header: 44-byte echo requests.
+    static constexpr unsigned short kRequestSize = 36;
 
     // Answered or not, with the echo time in *pingMs. Before Windows 10, and when no
     // ICMP endpoint can be opened, the ping is skipped: answered with 0 ms.

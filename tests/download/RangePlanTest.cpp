@@ -1,6 +1,7 @@
 // The first range plan and what a mirror URL tells by itself.
 #include "download/MirrorUrl.h"
 #include "download/RangePlan.h"
+#include "download/RangeTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -48,5 +49,24 @@ TEST(MirrorUrl, HostPortAndCdnMarkers) {
         EXPECT_EQ(ExtractHost(c.url), c.host) << c.url;
         EXPECT_EQ(HostWithoutPort(ExtractHost(c.url)), c.bare) << c.url;
         EXPECT_EQ(IsCdnUrl(c.url), c.cdn) << c.url;
+    }
+}
+
+TEST(RangeTransfer, ContentRangeMustNameExactlyTheRequestedBytes) {
+    struct Case {
+        const char* value;
+        bool ok;
+    } cases[] = {
+        {"bytes 100-199/1000", true},
+        {"bytes 100-199/*", true},
+        {"bytes 0-999/1000", false},
+        {"bytes 100-198/1000", false},
+        {"bytes 101-199/1000", false},
+        {"bytes 100-199/2000", false},
+        {"", false},
+        {"items 100-199/1000", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RangeTransfer::ContentRangeMatches(c.value, 100, 199, 1000), c.ok) << c.value;
     }
 }
