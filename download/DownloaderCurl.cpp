@@ -85,6 +85,12 @@ void DownloaderCurl::ResetAttempt() {
     repairCounts.clear();
 }
 
+void DownloaderCurl::SetOutputPath(const char* path) {
+    // A path cut to fit would name another file: such a download fails instead.
+    outPathTooLong = path == nullptr || std::strlen(path) >= sizeof(outPath);
+    CopyText(outPath, sizeof(outPath), outPathTooLong ? "" : path);
+}
+
 void DownloaderCurl::StartWorker(std::function<void()> body) {
     if (worker.joinable()) worker.join();
     // Set before the worker exists, so that a fast failure cannot be overwritten.
@@ -102,7 +108,7 @@ void DownloaderCurl::RunLoader(std::function<HRESULT()> load) {
 
 HRESULT DownloaderCurl::StartFromText(const char* text, int length, const char* path) {
     ResetAttempt();
-    CopyText(outPath, sizeof(outPath), path);
+    SetOutputPath(path);
     manifestText = text ? std::string(text, std::strlen(text)) : std::string();
     bool present = text != nullptr;
     StartWorker([this, present, length] {
@@ -113,7 +119,7 @@ HRESULT DownloaderCurl::StartFromText(const char* text, int length, const char* 
 
 HRESULT DownloaderCurl::LoadCfgFile(const wchar_t* path, const char* output) {
     ResetAttempt();
-    CopyText(outPath, sizeof(outPath), output);
+    SetOutputPath(output);
     FILE* file = path ? _wfopen(path, L"rb") : nullptr;
     if (file == nullptr) return E_INVALIDARG;
     manifestText.clear();
@@ -134,7 +140,7 @@ HRESULT DownloaderCurl::LoadCfgFile(const wchar_t* path, const char* output) {
 HRESULT DownloaderCurl::DownloadCfg(const char* url, const char* output) {
     if (url == nullptr) return E_INVALIDARG;
     ResetAttempt();
-    CopyText(outPath, sizeof(outPath), output);
+    SetOutputPath(output);
     std::string address = url;
     StartWorker([this, address] {
         RunLoader([&] {
@@ -231,6 +237,11 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
 // ---- Download --------------------------------------------------------------------
 
 HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
+    if (outPathTooLong) {
+        WriteLog("Download_BeginDownload : the output path is missing or too long.\n");
+        error = DownloadExeError;
+        return E_FAIL;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         item = manifest;

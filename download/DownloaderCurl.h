@@ -71,6 +71,7 @@ private:
     friend class RangeTransfer;
 
     void ResetAttempt();
+    void SetOutputPath(const char* path);
     void StartWorker(std::function<void()> body);
     void RunLoader(std::function<HRESULT()> load);
     void Notify(int code, int a, int b);
@@ -121,6 +122,7 @@ private:
     std::string repairUrl;
     std::vector<SwitchRecord> switchInfo;
     char outPath[kOutputPathSize] = {};
+    bool outPathTooLong = false;
     DownloadProxy proxy;
 
     bool endReported = false;

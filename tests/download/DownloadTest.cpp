@@ -338,10 +338,28 @@ TEST_F(DownloadTest, CorruptFileWithoutAHealthyMirrorFails) {
 TEST_F(DownloadTest, UnwritableOutputFailsCleanly) {
     MakeFile(1048576);
     MirrorServer server(Source(), {At("127.0.0.2")});
-    EXPECT_EQ(Download(server.Urls(), dir / "no/such/folder/out.exe"), 4);
-    EXPECT_EQ(downloader->GetError(), DownloadExeError);
-    EXPECT_EQ(downloader->GetStatus(), 4);
-    EXPECT_EQ(recorder.EndCount(), 1);
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing folder", dir / "no/such/folder/out.exe"},
+        {"path longer than 259 characters", dir / std::string(300, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder local;
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(local.Callback());
+        manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  c.path.c_str());
+        EXPECT_EQ(local.WaitEnd(60), 4);
+        EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
+        EXPECT_EQ(downloader->GetError(), DownloadExeError);
+        EXPECT_EQ(downloader->GetStatus(), 4);
+        downloader.reset();
+        EXPECT_EQ(local.EndCount(), 1);
+    }
 }
 
 TEST_F(DownloadTest, DiskFullFailsCleanly) {
