@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <string>
 
+// Entry points of the GUI half, present when the program links it.
+extern "C" FARPROC platform_gui_export(const char* module, const char* name) __attribute__((weak));
+
 namespace {
 
 struct Export {
@@ -21,6 +24,7 @@ const Export kExports[] = {
     {"ntdll", "RtlGetNtVersionNumbers", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&platform::RtlGetNtVersionNumbers))},
     {"kernel32", "GetNativeSystemInfo", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetNativeSystemInfo))},
     {"kernel32", "GetSystemInfo", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetSystemInfo))},
+    {"advapi32", "CreateProcessWithTokenW", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CreateProcessWithTokenW))},
 };
 
 const char* const kModules[] = {"ntdll", "kernel32", "user32", "dwmapi", "shell32", "advapi32"};
@@ -66,6 +70,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (index == 0 || index > sizeof(kModules) / sizeof(kModules[0]) || name == nullptr) return nullptr;
     for (const auto& e : kExports) {
         if (std::strcmp(e.module, kModules[index - 1]) == 0 && std::strcmp(e.name, name) == 0) return e.proc;
+    }
+    if (platform_gui_export != nullptr) {
+        if (FARPROC proc = platform_gui_export(kModules[index - 1], name)) return proc;
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

@@ -1,0 +1,90 @@
+// Icons: PNG images in the resource table (type RT_GROUP_ICON), shown as window icons.
+#include "platform/window/WindowTypes.h"
+
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+struct Icon {
+    cairo_surface_t* surface;
+};
+std::mutex iconLock;
+std::unordered_set<Icon*>& Icons() {
+    static std::unordered_set<Icon*> icons;
+    return icons;
+}
+
+struct Reader {
+    const unsigned char* data;
+    size_t size;
+    size_t offset;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
+    auto* reader = static_cast<Reader*>(closure);
+    if (reader->size - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, reader->data + reader->offset, length);
+    reader->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+HICON LoadPngIcon(HINSTANCE instance, LPCWSTR name) {
+    HRSRC resource = FindResourceW(instance, name, RT_GROUP_ICON);
+    if (resource == nullptr) return nullptr;
+    const void* bytes = LockResource(LoadResource(instance, resource));
+    Reader reader{static_cast<const unsigned char*>(bytes), SizeofResource(instance, resource), 0};
+    if (bytes == nullptr) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    auto* icon = new Icon{surface};
+    std::lock_guard<std::mutex> guard(iconLock);
+    Icons().insert(icon);
+    return reinterpret_cast<HICON>(icon);
+}
+
+}  // namespace
+
+namespace platform {
+namespace window {
+
+void ApplyWindowIcon(GtkWidget* window, HICON handle) {
+    std::lock_guard<std::mutex> guard(iconLock);
+    auto* icon = reinterpret_cast<Icon*>(handle);
+    if (!Icons().count(icon)) return;
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon->surface, 0, 0,
+                                                    cairo_image_surface_get_width(icon->surface),
+                                                    cairo_image_surface_get_height(icon->surface));
+    if (pixbuf == nullptr) return;
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+}
+
+}  // namespace window
+}  // namespace platform
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return LoadPngIcon(instance, name); }
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT) {
+    if (type == IMAGE_ICON) return LoadPngIcon(instance, name);
+    if (type == IMAGE_BITMAP) return LoadBitmapW(instance, name);
+    return nullptr;
+}
+
+BOOL DestroyIcon(HICON handle) {
+    std::lock_guard<std::mutex> guard(iconLock);
+    auto* icon = reinterpret_cast<Icon*>(handle);
+    if (!Icons().erase(icon)) return FALSE;
+    cairo_surface_destroy(icon->surface);
+    delete icon;
+    return TRUE;
+}
+
+// The pointer keeps the desktop's arrow; a cursor handle is only a token.
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR) {
+    static int arrow;
+    return reinterpret_cast<HCURSOR>(&arrow);
+}

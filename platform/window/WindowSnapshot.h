@@ -1,0 +1,33 @@
+// Stand-in extras for tests and tools, not part of the Win32 subset: a window's back
+// buffer as a PNG or as pixels, running the message loop for a while, and feeding a
+// dialog the keys its user would press.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// Writes the window's current back buffer (client area) to a PNG file.
+bool SaveWindowPng(HWND hwnd, const char* path);
+// Writes a bitmap to a PNG file; works without a display.
+bool SaveBitmapPng(HBITMAP bitmap, const char* path);
+// Copies the back buffer as 0x00RRGGBB pixels, rows from the top.
+bool GetWindowPixels(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height);
+
+// True when windows can be created (a display could be opened).
+bool DisplayAvailable();
+// Runs the main loop on the calling (main) thread: everything pending now, or
+// until `done` returns true or `timeoutMs` has passed. Returns done()'s last value.
+void PumpMessages();
+bool PumpUntil(bool (*done)(void*), void* context, unsigned timeoutMs);
+template <typename F>
+bool PumpUntil(F done, unsigned timeoutMs) {
+    return PumpUntil([](void* f) { return (*static_cast<F*>(f))(); }, &done, timeoutMs);
+}
+// Delivers a key press to a window as the keyboard would (VK_RETURN, VK_ESCAPE).
+void PressKey(HWND hwnd, UINT virtualKey);
+
+}  // namespace platform

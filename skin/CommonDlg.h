@@ -1,0 +1,38 @@
+// The base of every skinned window: turns the dialog messages into a few virtual
+// operations, centres the window, lets a press on the background drag it, captures
+// the mouse while a control is pressed, and ends the dialog on OK and Cancel.
+#pragma once
+
+#include "platform/win32.h"
+
+class CommonDlg {
+public:
+    CommonDlg();
+    CommonDlg(const CommonDlg&) = delete;
+    CommonDlg& operator=(const CommonDlg&) = delete;
+    virtual ~CommonDlg();
+
+    virtual INT_PTR OnInitDialog(HWND hwnd);
+    virtual INT_PTR HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual INT_PTR OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual INT_PTR OnNotifyCommand(WPARAM wParam, LPARAM lParam);
+    virtual void OnPaint();
+    virtual void OnCreate();
+    virtual int GetDpiX();
+    virtual int ScaleByDpi(int value);
+    virtual void FillSolid(HDC hdc, const RECT* rect, COLORREF colour);
+
+    // Sends WM_CLOSE to the dialog window.
+    void SendClose();
+    HWND GetHwnd() const { return hwnd; }
+
+    enum CloseCommand { kCloseOnCancel = 1, kCloseOnOk = 2 };
+
+protected:
+    HWND hwnd = nullptr;
+    int useDesignSize = 0;
+    int designWidth = 0;
+    int designHeight = 0;
+    unsigned closeCommands = kCloseOnCancel | kCloseOnOk;
+};

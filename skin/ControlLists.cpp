@@ -1,0 +1,33 @@
+#include "skin/ControlLists.h"
+
+void ControlLists::FinishBuild() {
+    for (auto* control : routed) painted.push_back(control);
+}
+
+int ControlLists::MouseMove(int x, int y, bool leftButtonDown) {
+    for (auto* control : routed) {
+        if (leftButtonDown) {
+            control->OnLButtonDown(x, y);
+        } else {
+            control->OnLButtonUp(x, y);
+        }
+    }
+    for (auto* control : routed) control->OnMouseMove(x, y);
+    return 0;
+}
+
+int ControlLists::LButtonDown(int x, int y) {
+    int sum = 0;
+    for (auto* control : routed) sum += control->OnLButtonDown(x, y);
+    return sum;
+}
+
+int ControlLists::LButtonUp(int x, int y) {
+    int sum = 0;
+    for (auto* control : routed) sum += control->OnLButtonUp(x, y);
+    return sum;
+}
+
+void ControlLists::DrawAll(HDC hdc) {
+    for (auto* control : painted) control->Draw(hdc);
+}
