@@ -4,6 +4,8 @@
 
 #include "app/IProductConfig.h"
 
+#include "stats/Base64.h"
+
 #include <string>
 
 struct WebPageContext {
@@ -17,8 +19,6 @@ struct WebPageContext {
     std::string clientToken;  // the statistics client token; empty until known
 };
 
-// Standard alphabet with "=" padding.
-std::string Base64Encode(const std::string& bytes);
 // Letters, digits and "-_.~" stay, a space becomes "+", every other byte "%XX".
 std::string UrlEncode(const std::string& text);
 
