@@ -1,5 +1,6 @@
 #include "app/ProductConfig.h"
 
+#include "app/AnsiText.h"
 #include "app/ClipvaneProductConfig.h"
 #include "sysinfo/WindowsVersion.h"
 
@@ -12,15 +13,6 @@ std::shared_ptr<IProductConfig>& Holder() {
     return config;
 }
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 }  // namespace
 
 std::shared_ptr<IProductConfig> GetProductConfig() { return std::atomic_load(&Holder()); }
@@ -29,7 +21,7 @@ void SetProductConfigForTesting(std::shared_ptr<IProductConfig> config) {
     std::atomic_store(&Holder(), std::move(config));
 }
 
-std::wstring GetProductNameW() { return Widen(GetProductConfig()->GetProductName()); }
+std::wstring GetProductNameW() { return AnsiToWide(GetProductConfig()->GetProductName()); }
 
 std::string GetProductFolderPath() {
     auto config = GetProductConfig();
@@ -38,7 +30,7 @@ std::string GetProductFolderPath() {
     return root + platform::kPathSeparatorA + config->GetFolderName();
 }
 
-std::wstring GetProductFolderPathW() { return Widen(GetProductFolderPath()); }
+std::wstring GetProductFolderPathW() { return AnsiToWide(GetProductFolderPath()); }
 
 bool IsProduct64Bit() {
     int kind = GetProductConfig()->GetPlatform();

@@ -1,5 +1,6 @@
 #include "app/SetupHeader.h"
 
+#include "app/AnsiText.h"
 #include "app/AppInstance.h"
 #include "app/ILog.h"
 #include "app/ProductConfig.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr int kOfficialEntry = 56;
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
 
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
     for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
@@ -90,7 +82,7 @@ bool ReadVersionResource(SetupHeader& header, std::string& version, std::wstring
     }
     if (text.size() < 6) return false;
 
-    displayText = Widen(text);
+    displayText = AnsiToWide(text);
     ReplaceAll(displayText, L"official", GetLangText(kOfficialEntry));
 
     std::vector<std::string> parts;

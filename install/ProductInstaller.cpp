@@ -1,5 +1,6 @@
 #include "install/ProductInstaller.h"
 
+#include "app/AnsiText.h"
 #include "app/ILog.h"
 #include "install/FileDigest.h"
 #include "install/InstallerCommandLine.h"
@@ -8,26 +9,6 @@
 
 namespace {
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
 const wchar_t kChangedFileText[] =
     L"The downloaded installer changed after it was checked, so it was not started. "
     L"Please run the setup again.";
@@ -35,7 +16,7 @@ const wchar_t kChangedFileText[] =
 }  // namespace
 
 std::wstring ProductInstaller::ProgressChannelName(const std::string& productName) {
-    return Widen(Md5HexOfText(productName));
+    return AnsiToWide(Md5HexOfText(productName));
 }
 
 void ProductInstaller::RunProductInstaller(IInstallHost& host) {
@@ -49,8 +30,8 @@ void ProductInstaller::RunProductInstaller(IInstallHost& host) {
 
     std::wstring pathProblem = CheckInstallPath(inputs.installPath);
     if (!pathProblem.empty()) {
-        WriteLog("Install path refused: %s\n", Narrow(inputs.installPath).c_str());
-        host.ShowMessageBox(Widen(inputs.productName), pathProblem);
+        WriteLog("Install path refused: %s\n", WideToAnsi(inputs.installPath).c_str());
+        host.ShowMessageBox(AnsiToWide(inputs.productName), pathProblem);
         Fail(host, ERROR_INVALID_NAME, kRefusedPathName);
         return;
     }
@@ -94,7 +75,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
             WriteLog(
                 "Install File FAILED: the file changed after its check (md5 %s, expected %s).\n",
                 digest.c_str(), inputs.expectedMd5.c_str());
-            host.ShowMessageBox(Widen(inputs.productName), kChangedFileText);
+            host.ShowMessageBox(AnsiToWide(inputs.productName), kChangedFileText);
             Fail(host, kChangedFileCode, kChangedFileName);
             return Outcome::Failed;
         }
@@ -120,7 +101,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
             host.SetUacRecordByte(kUacLaunched, 0);
             const std::wstring message =
                 GetLangText(89) + L"\n" + GetLangText(90) + L"\n\n" + GetLangText(91);
-            int answer = host.ShowQuestionBoxSized(Widen(inputs.productName), message,
+            int answer = host.ShowQuestionBoxSized(AnsiToWide(inputs.productName), message,
                                                    GetLangText(58), GetLangText(22), 600, 260);
             if (answer == IInstallHost::kFirstButton) {
                 host.SetUacRecordByte(kUacContinueChosen, 1);

@@ -1,5 +1,6 @@
 #include "install/ShellLaunch.h"
 
+#include "app/AnsiText.h"
 #include "app/ILog.h"
 #include "install/InstallerCommandLine.h"
 #include "install/FolderHelpers.h"
@@ -19,26 +20,6 @@ CreateProcessWithTokenWFunction LookUpCreateProcessWithToken() {
             reinterpret_cast<void*>(GetProcAddress(advapi, "CreateProcessWithTokenW")));
     }();
     return function;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
 }
 
 }  // namespace
@@ -117,13 +98,13 @@ bool RunProduct(const std::wstring& installPath, const std::wstring& mainExe,
     }
     bool started;
     if (IsUserAdmin()) {
-        std::wstring commandLine = L"\"" + exe + L"\" " + Widen(fullArguments);
+        std::wstring commandLine = L"\"" + exe + L"\" " + AnsiToWide(fullArguments);
         started = LaunchAsShellUser(nullptr, commandLine.c_str(), nullptr, SW_SHOWNORMAL);
     } else {
         started =
-            LaunchAsShellUser(exe.c_str(), Widen(fullArguments).c_str(), nullptr, SW_SHOWNORMAL);
+            LaunchAsShellUser(exe.c_str(), AnsiToWide(fullArguments).c_str(), nullptr, SW_SHOWNORMAL);
     }
-    WriteLog("Run Qel!!! %s  - %s \n", Narrow(exe).c_str(), fullArguments.c_str());
+    WriteLog("Run Qel!!! %s  - %s \n", WideToAnsi(exe).c_str(), fullArguments.c_str());
     if (!started) WriteLog("Run product FAILED: the product could not be started.\n");
     WriteLog("Finish and Close Setup!");
     return started;

@@ -1,5 +1,6 @@
 #include "setup/FinishWebPages.h"
 
+#include "app/AnsiText.h"
 #include "app/ILog.h"
 #include "platform/win32.h"
 
@@ -37,16 +38,6 @@ std::string ClientQuery(const WebPageContext& context) {
     if (!context.email.empty()) query += "&client_e=" + UrlEncode(Base64Encode(context.email));
     if (!context.clientToken.empty()) query += "&client_t=" + UrlEncode(context.clientToken);
     return query;
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
 }
 
 }  // namespace
@@ -146,6 +137,6 @@ bool ShowFinishWebPage(bool isNewInstall, bool oldEntry, const IProductConfig& c
 
 int OpenWebPage(const std::string& address) {
     HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", AnsiToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return static_cast<int>(reinterpret_cast<INT_PTR>(result));
 }
