@@ -1,5 +1,5 @@
-// The window shadow: its image computed on pixels, a window without a compositor left
-// alone, and (where a compositor runs) the shadow window following the dialog.
+// The window shadow: its image computed on pixels and a window without a compositor
+// left alone (tests/shadow runs the shadow window under a compositor).
 #include "skin/WndShadow.h"
 
 #include "tests/skin/SkinTestDialog.h"
@@ -158,54 +158,6 @@ TEST_F(WndShadowWindowTest, WithoutACompositorThereIsNoShadowAndTheDialogIsUncha
     SendMessageW(hwnd, WM_COMMAND, 4000, 0);
     ASSERT_EQ(dialog.Commands().size(), 1u);
     EXPECT_EQ(dialog.Commands()[0].first, 4000u);
-}
-
-RECT ShadowRect(const CWndShadow& shadow) {
-    RECT r{};
-    GetWindowRect(shadow.ShadowWindow(), &r);
-    return r;
-}
-
-TEST_F(WndShadowWindowTest, TheShadowFollowsMovesGrowthShrinkingAndMinimising) {
-    if (!layered) GTEST_SKIP() << "no compositor: layered windows are not available";
-    TestDlg dialog(622, 405);
-    hwnd = Open(dialog);
-    ASSERT_NE(hwnd, nullptr);
-    CWndShadow shadow;
-    shadow.Attach(hwnd);
-    ASSERT_TRUE(IsWindow(shadow.ShadowWindow()));
-    RECT d{};
-    GetWindowRect(hwnd, &d);
-    RECT s = ShadowRect(shadow);
-    EXPECT_EQ(s.left, d.left - 30);
-    EXPECT_EQ(s.top, d.top - 30);
-    EXPECT_EQ(s.right - s.left, 682);
-    EXPECT_EQ(s.bottom - s.top, 465);
-
-    MoveWindow(hwnd, 100, 80, 622, 405, FALSE);
-    s = ShadowRect(shadow);
-    EXPECT_EQ(s.left, 70);
-    EXPECT_EQ(s.top, 50);
-
-    // Growing waits for the next paint; shrinking redraws at once.
-    MoveWindow(hwnd, 100, 80, 622, 580, TRUE);
-    EXPECT_TRUE(platform::PumpUntil(
-        [&] { return ShadowRect(shadow).bottom - ShadowRect(shadow).top == 640; }, 5000));
-    MoveWindow(hwnd, 100, 80, 622, 405, FALSE);
-    s = ShadowRect(shadow);
-    EXPECT_EQ(s.bottom - s.top, 465);
-
-    ShowWindow(hwnd, SW_MINIMIZE);
-    platform::PumpMessages();
-    EXPECT_FALSE(IsWindowVisible(shadow.ShadowWindow()));
-    ShowWindow(hwnd, SW_RESTORE);
-    platform::PumpMessages();
-    EXPECT_TRUE(IsWindowVisible(shadow.ShadowWindow()));
-
-    HWND shadowWindow = shadow.ShadowWindow();
-    DestroyWindow(hwnd);
-    hwnd = nullptr;
-    EXPECT_FALSE(IsWindow(shadowWindow));
 }
 
 // Pixels of the dialog over a plain desktop, with and without its shadow: what a user
