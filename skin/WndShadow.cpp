@@ -83,10 +83,19 @@ bool CWndShadow::InitializeShadows(HINSTANCE instance) {
 
 CWndShadow::CWndShadow() {}
 
+// A shadow that goes before its window gives the window its own procedure back, so
+// the window never calls into a destroyed object.
 CWndShadow::~CWndShadow() {
     for (auto it = Shadows().begin(); it != Shadows().end();) {
-        it = it->second == this ? Shadows().erase(it) : std::next(it);
+        if (it->second != this) {
+            ++it;
+            continue;
+        }
+        if (previousProc && IsWindow(it->first))
+            SetWindowLongPtrW(it->first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
+        it = Shadows().erase(it);
     }
+    if (IsWindow(shadowWindow)) DestroyWindow(shadowWindow);
 }
 
 void CWndShadow::SetLook(int newSize, int newSharpness, int newDarkness, int newOffsetX,

@@ -140,4 +140,29 @@ TEST(CompositedShadowTest, TheShadowFollowsTheDialog) {
     EXPECT_FALSE(IsWindow(shadowWindow));
 }
 
+TEST(CompositedShadowTest, AShadowGoneBeforeItsDialogLeavesTheDialogWorking) {
+    if (CompositedDisplay::display.empty() || !platform::DisplayAvailable())
+        GTEST_SKIP() << "no Xvfb and xcompmgr";
+    if (!platform::PumpUntil([] { return Composited(); }, 10000)) GTEST_SKIP() << "no compositor";
+    CWndShadow::InitializeShadows(nullptr);
+    TestDlg dialog(300, 200);
+    HWND hwnd = Open(dialog);
+    ASSERT_NE(hwnd, nullptr);
+    LONG_PTR ownProc = GetWindowLongPtrW(hwnd, GWLP_WNDPROC);
+    HWND shadowWindow = nullptr;
+    {
+        CWndShadow shadow;
+        shadow.Attach(hwnd);
+        shadowWindow = shadow.ShadowWindow();
+        EXPECT_NE(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), ownProc);
+    }
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), ownProc);
+    EXPECT_FALSE(IsWindow(shadowWindow));
+    MoveWindow(hwnd, 50, 50, 300, 200, TRUE);
+    SendMessageW(hwnd, WM_COMMAND, 4001, 0);
+    EXPECT_EQ(dialog.Commands().size(), 1u);
+    DestroyWindow(hwnd);
+    platform::PumpMessages();
+}
+
 }  // namespace
