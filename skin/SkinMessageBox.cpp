@@ -19,6 +19,7 @@ constexpr int kRepaintMs = 30;
 const wchar_t kFontFace[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
 
 std::atomic<HWND> liveWindow{nullptr};
+std::atomic<int> paintersRunning{0};
 
 int ToQuestionResult(int result) { return result == kBoxButton1 ? kBoxButton1 : kBoxButton2; }
 
@@ -52,6 +53,8 @@ void SkinMessageBox::SetDesignSize(int width, int height) {
 }
 
 HWND SkinMessageBox::LiveWindow() { return liveWindow.load(); }
+
+int SkinMessageBox::PaintersRunning() { return paintersRunning.load(); }
 
 // Boxes may be open on behalf of several threads at once (a worker's question over
 // the setup dialog while the user is told something else), so each window finds its
@@ -227,6 +230,7 @@ void SkinMessageBox::StartRepaint() {
 }
 
 void SkinMessageBox::RepaintLoop() {
+    paintersRunning.fetch_add(1);
     std::unique_lock<std::mutex> guard(repaintLock);
     while (!closing.load()) {
         guard.unlock();
@@ -235,6 +239,7 @@ void SkinMessageBox::RepaintLoop() {
         repaintWake.wait_for(guard, std::chrono::milliseconds(kRepaintMs),
                              [this] { return closing.load(); });
     }
+    paintersRunning.fetch_sub(1);
 }
 
 // Called on the box's thread on every way the box ends (close, Esc, Enter, destroy);

@@ -57,6 +57,8 @@ public:
 
     // The window of the most recently opened box still open, or null.
     static HWND LiveWindow();
+    // How many boxes' painters are running now.
+    static int PaintersRunning();
 
 private:
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

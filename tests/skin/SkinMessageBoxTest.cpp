@@ -123,8 +123,12 @@ TEST_F(SkinMessageBoxTest, EveryWayOfClosingGivesItsId) {
         HWND window = nullptr;
         int result = RunBox(c.kind, nullptr, [&](HWND hwnd) {
             window = hwnd;
+            for (int i = 0; i < 1000 && SkinMessageBox::PaintersRunning() == 0; ++i) Sleep(2);
+            EXPECT_EQ(SkinMessageBox::PaintersRunning(), 1);
             Close(hwnd, c.kind, c.way);
         });
+        // The painter is gone however the box ended.
+        EXPECT_EQ(SkinMessageBox::PaintersRunning(), 0);
         EXPECT_EQ(result, c.expected) << static_cast<int>(c.kind) << " " << static_cast<int>(c.way);
         EXPECT_FALSE(IsWindow(window));
         EXPECT_EQ(SkinMessageBox::LiveWindow(), nullptr);
