@@ -206,6 +206,8 @@ BOOL IsIconic(HWND hwnd) {
 
 BOOL IsZoomed(HWND) { return FALSE; }
 
+int GetWindowRgn(HWND, HRGN) { return ERROR; }
+
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     auto w = Find(hwnd);
     if (!w) return FALSE;

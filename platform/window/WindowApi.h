@@ -287,6 +287,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
+// Windows here have no shape regions: always ERROR, the region is left unchanged.
+int GetWindowRgn(HWND hwnd, HRGN region);
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
@@ -361,3 +363,4 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC destination, POINT* position, SIZE* size
 HRESULT DwmIsCompositionEnabled(BOOL* enabled);
 
 #include "platform/dialog/ShellDialogsApi.h"
+#include "platform/window/CommonControlsApi.h"

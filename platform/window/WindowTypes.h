@@ -118,5 +118,12 @@ bool HandleDialogKey(HWND hwnd, UINT virtualKey);
 LRESULT CALLBACK EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Report-style list views and list boxes (CommonControls.cpp): the widget to place,
+// with the window's procedure set to the control's.
+GtkWidget* BuildListView(Window& window);
+GtkWidget* BuildListBox(Window& window);
+LRESULT CALLBACK ListViewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace window
 }  // namespace platform

@@ -217,6 +217,10 @@ void BuildChild(Window& w, Window& parent) {
     } else if (cls == L"static") {
         widget = gtk_label_new(ToUtf8(w.text).c_str());
         w.kind = WidgetKind::Static;
+    } else if (cls == L"syslistview32") {
+        widget = BuildListView(w);
+    } else if (cls == L"listbox") {
+        widget = BuildListBox(w);
     }
     if (widget == nullptr || parent.fixed == nullptr) return;
     RECT r = w.rect;
