@@ -27,6 +27,8 @@
 #include "platform/registry/RegistryApi.h"
 #include "platform/sysinfo/SysInfoApi.h"
 #include "platform/net/NetApi.h"
+#include "platform/net/WinsockApi.h"
+#include "platform/net/IcmpApi.h"
 #include "platform/resource/ResourceApi.h"
 #if __has_include("platform/gdi/GdiApi.h")
 #include "platform/gdi/GdiApi.h"

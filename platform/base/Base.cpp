@@ -1,5 +1,7 @@
 #include "platform/win32.h"
 
+#include "platform/process/KernelObjects.h"
+
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,7 +31,17 @@ void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-BOOL CloseHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+// Kernel objects (processes, tokens, file mappings) are released through the handle
+// table; other handles of the subset need no release.
+BOOL CloseHandle(HANDLE handle) {
+    if (platform::kernel::Close(handle)) return TRUE;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        platform::kernel::WasClosed(handle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
 
 HRESULT CoInitialize(LPVOID) { return S_OK; }
 

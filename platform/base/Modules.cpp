@@ -24,6 +24,7 @@ const Export kExports[] = {
     {"ntdll", "RtlGetNtVersionNumbers", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&platform::RtlGetNtVersionNumbers))},
     {"kernel32", "GetNativeSystemInfo", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetNativeSystemInfo))},
     {"kernel32", "GetSystemInfo", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetSystemInfo))},
+    {"advapi32", "CreateProcessWithTokenW", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CreateProcessWithTokenW))},
 };
 
 const char* const kModules[] = {"ntdll", "kernel32", "user32", "dwmapi", "shell32", "advapi32"};

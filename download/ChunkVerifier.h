@@ -1,0 +1,20 @@
+// Compares a downloaded file with the manifest's digests: the whole file first, and
+// only on a mismatch every 1 MiB chunk, to find the chunks to fetch again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ChunkVerdict {
+    // 1 verified, 0 mismatch, -1 the file exists but cannot be read.
+    int result = 0;
+    // Damaged chunks in file order; empty when the chunk count differs.
+    std::vector<int64_t> badChunks;
+};
+
+class ChunkVerifier {
+public:
+    static ChunkVerdict Verify(const char* path, const std::string& wholeHash,
+                               const std::vector<std::string>& chunkHashes);
+};

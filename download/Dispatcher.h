@@ -1,0 +1,43 @@
+// The thread that watches a download's links every half second: it moves failed and
+// stalled ranges to the fastest other mirror, splits the largest remaining range when
+// a link has finished early, gives up when no mirror is left, and verifies at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class DownloaderCurl;
+struct LinkItem;
+
+class Dispatcher {
+public:
+    // Shorter than the stall time by far, so that a finished link idles at most half a second
+    // before it takes over part of another range.
+    static constexpr uint32_t kPassIntervalMs = 500;
+    static constexpr uint32_t kStallMs = 6000;
+    static constexpr int64_t kMinSplitRemaining = 511999;
+
+    // owner outlives the dispatcher and holds it.
+    explicit Dispatcher(DownloaderCurl& owner) : owner(owner) {}
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+    ~Dispatcher() { Join(); }
+
+    void Start();
+    void Join();
+
+private:
+    void Run();
+    // One look at every link; false when the download failed for good.
+    bool Pass();
+    bool MoveFailed(LinkItem& link);
+    void MoveStalled(LinkItem& link, uint32_t now);
+    void SplitFor(LinkItem& finished);
+    void FailForGood(LinkItem& link);
+    void FinalCheck();
+    static int64_t SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed);
+
+    DownloaderCurl& owner;
+    std::thread thread;
+};

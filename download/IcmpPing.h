@@ -1,0 +1,20 @@
+// The ICMP echo test of a mirror's host.
+#pragma once
+
+#include <string>
+
+class IcmpPing {
+public:
+    static constexpr unsigned kTimeoutMs = 2000;
+    // Data after the 8-byte ICMP header: 44-byte echo requests.
+    static constexpr unsigned short kRequestSize = 36;
+
+    // Answered or not, with the echo time in *pingMs. Before Windows 10, and when no
+    // ICMP endpoint can be opened, the ping is skipped: answered with 0 ms.
+    static bool CheckPing(const std::string& url, int* pingMs);
+
+private:
+    static bool IsWindows10OrLater();
+    static bool Echo(void* icmp, unsigned long address, int* pingMs);
+    static bool ResolveFirstAddress(const std::string& host, unsigned long* address);
+};

@@ -1,0 +1,93 @@
+#include "download/MirrorProbe.h"
+
+#include "app/ILog.h"
+#include "download/MirrorUrl.h"
+#include "download/TlsSettings.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+struct Collected {
+    std::string text;
+    size_t limit;
+};
+
+int AbortWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto cancel = static_cast<const std::atomic<bool>*>(flag);
+    return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
+size_t CollectText(char* data, size_t size, size_t count, void* user) {
+    auto collected = static_cast<Collected*>(user);
+    size_t n = size * count;
+    if (collected->text.size() + n > collected->limit) return 0;
+    collected->text.append(data, n);
+    return n;
+}
+
+// Options every probe shares.
+CURL* NewProbe(const std::string& url, const std::atomic<bool>* cancel) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) return nullptr;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, MirrorProbe::kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, MirrorProbe::kTotalTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    ApplyTlsVerification(handle);
+    return handle;
+}
+
+}  // namespace
+
+int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
+    CURL* handle = NewProbe(url, cancel);
+    if (handle == nullptr) return -1;
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Lavf/55.13.102");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    CURLcode result = curl_easy_perform(handle);
+    int64_t length = -1;
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OK && status >= 200 && status < 300) {
+        curl_off_t reported = -1;
+        if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK) {
+            length = reported;
+        }
+    }
+    curl_easy_cleanup(handle);
+    WriteLog("Download_GetDownloadFileLenth : result(%d), url_err(%d).\n", static_cast<int>(length),
+             static_cast<int>(result));
+    return length;
+}
+
+std::string MirrorProbe::HttpGetText(const std::string& url, size_t maxBytes) {
+    CURL* handle = NewProbe(url, cancel);
+    if (handle == nullptr) return "error";
+    Collected collected{std::string(), maxBytes};
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectText);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
+    CURLcode result = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    return result == CURLE_OK ? collected.text : "error";
+}
+
+bool MirrorProbe::GetNetworkNotFull(const std::string& url) {
+    if (IsCdnUrl(url)) return true;
+    std::string host = ExtractHost(url);
+    if (host.empty()) return false;
+    for (const char* scheme : {"https://", "http://"}) {
+        if (cancel != nullptr && cancel->load()) return false;
+        std::string reply = HttpGetText(scheme + host + "/flag.php");
+        WriteLog("Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(), reply.c_str());
+        if (reply.size() >= 2 && reply[0] == '1') return true;
+    }
+    return false;
+}

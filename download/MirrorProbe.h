@@ -1,0 +1,31 @@
+// The small HTTP requests of mirror selection: the file size by HEAD and the
+// "/flag.php" capacity page. Every request is bounded by a few seconds so that a
+// mirror that accepts and never answers cannot hold selection up, and ends early
+// when the caller's cancel flag is raised.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class MirrorProbe {
+public:
+    static constexpr long kConnectTimeoutSeconds = 3;
+    static constexpr long kTotalTimeoutSeconds = 5;
+    static constexpr size_t kMaxReply = 4096;
+
+    // cancel may be null; it must outlive the probe.
+    explicit MirrorProbe(const std::atomic<bool>* cancel) : cancel(cancel) {}
+    MirrorProbe(const MirrorProbe&) = delete;
+    MirrorProbe& operator=(const MirrorProbe&) = delete;
+
+    // The content length the mirror reports for the URL, or -1 on failure.
+    int64_t GetDownloadFileLenth(const std::string& url);
+    // The body of a plain GET, or "error" on any transfer or HTTP error.
+    std::string HttpGetText(const std::string& url, size_t maxBytes = kMaxReply);
+    // The capacity test: "1" and at least one more character means not full.
+    bool GetNetworkNotFull(const std::string& url);
+
+private:
+    const std::atomic<bool>* cancel;
+};

@@ -1,0 +1,141 @@
+#include "download/RangeTransfer.h"
+
+#include "app/ILog.h"
+#include "download/DownloaderCurl.h"
+#include "download/TlsSettings.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool StartsWithNoCase(const char* text, size_t size, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    if (size < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string Trim(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    size_t first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    return text.substr(first);
+}
+
+}  // namespace
+
+RangeTransfer::RangeTransfer(DownloaderCurl& owner, LinkItem& link, int64_t total,
+                             const DownloadProxy& proxy)
+    : owner(owner), link(link), requestStart(link.pos), requestEnd(link.end), total(total) {
+    CURL* curl = curl_easy_init();
+    handle = curl;
+    if (curl == nullptr) return;
+    curl_easy_setopt(curl, CURLOPT_URL, link.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Downloader");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RangeTransfer::OnWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RangeTransfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &RangeTransfer::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    ApplyTlsVerification(curl);
+    if (!proxy.url.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.url.c_str());
+        if (!proxy.userPassword.empty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, proxy.userPassword.c_str());
+        }
+    }
+    if (requestEnd <= 0xFFFFFFFFLL && requestEnd <= total) {
+        char range[64];
+        snprintf(range, sizeof(range), "%lld-%lld", static_cast<long long>(requestStart),
+                 static_cast<long long>(requestEnd));
+        curl_easy_setopt(curl, CURLOPT_RANGE, range);
+    }
+}
+
+RangeTransfer::~RangeTransfer() {
+    if (handle != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+void RangeTransfer::Run() {
+    if (handle == nullptr) {
+        WriteLog("Download_Internal Error : pItem curl == NULL.\n");
+        owner.OnLinkEnded(link, CURLE_FAILED_INIT, false);
+        return;
+    }
+    CURLcode result = curl_easy_perform(static_cast<CURL*>(handle));
+    owner.OnLinkEnded(link, result, badReply);
+}
+
+bool RangeTransfer::ContentRangeMatches(const std::string& value, int64_t start, int64_t end,
+                                        int64_t total) {
+    long long first = -1, last = -1;
+    char size[32] = {};
+    if (std::sscanf(value.c_str(), "bytes %lld-%lld/%31s", &first, &last, size) != 3) return false;
+    if (first != start || last != end) return false;
+    return std::strcmp(size, "*") == 0 || std::strtoll(size, nullptr, 10) == total;
+}
+
+bool RangeTransfer::ReplyMatches() {
+    long code = 0;
+    curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_RESPONSE_CODE, &code);
+    if (code == 206) return ContentRangeMatches(contentRange, requestStart, requestEnd, total);
+    if (code == 200) {
+        // A server that ignores ranges sends the whole file: usable only when that is
+        // exactly what was asked for.
+        curl_off_t length = -1;
+        curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return requestStart == 0 && length == requestEnd + 1;
+    }
+    return false;
+}
+
+size_t RangeTransfer::OnWrite(char* data, size_t size, size_t count, void* self) {
+    auto transfer = static_cast<RangeTransfer*>(self);
+    size_t n = size * count;
+    if (!transfer->replyChecked) {
+        transfer->replyChecked = true;
+        if (!transfer->ReplyMatches()) {
+            long code = 0;
+            curl_easy_getinfo(static_cast<CURL*>(transfer->handle), CURLINFO_RESPONSE_CODE, &code);
+            WriteLog(
+                "Download_Internal : reply does not match the range, ID(%d), status(%ld), "
+                "range(%s).\n",
+                transfer->link.id, code, transfer->contentRange.c_str());
+            transfer->badReply = true;
+        }
+    }
+    if (transfer->badReply) return 0;
+    return transfer->owner.WriteLinkData(transfer->link, data, n);
+}
+
+size_t RangeTransfer::OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto transfer = static_cast<RangeTransfer*>(self);
+    size_t n = size * count;
+    if (StartsWithNoCase(data, n, "http/")) {
+        transfer->contentRange.clear();
+    } else if (StartsWithNoCase(data, n, "content-range:")) {
+        transfer->contentRange = Trim(std::string(data + 14, n - 14));
+    }
+    return n;
+}
+
+int RangeTransfer::OnProgress(void* self, int64_t, int64_t, int64_t, int64_t) {
+    auto transfer = static_cast<RangeTransfer*>(self);
+    return transfer->owner.ShouldAbortLink(transfer->link) ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+// The command lines handed to the offline installer (elevated) and to the product.
+// Everything typed by the user or taken from the setup's file name is checked here,
+// before it can reach a command line.
+#pragma once
+
+#include <string>
+
+// Keeps only ASCII letters, digits, "-" and "." of an option or source text.
+std::string KeepCommandSafeCharacters(const std::string& text);
+
+// Empty when the folder can go onto a command line; otherwise the message for the
+// user: a double quote or another character a folder name cannot hold, an empty path,
+// or a path too long for the system.
+std::wstring CheckInstallPath(const std::wstring& installPath);
+
+struct InstallerParameters {
+    std::wstring channelName;
+    std::wstring installPath;
+    bool desktopShortcut = false;
+    std::string option;  // already reduced by KeepCommandSafeCharacters
+    std::string source;
+};
+
+// "/start_mode_online /very_silent /output_progress:<name>[ /desktop] /install_path"<path>"
+// [ /option:<option>][ /source:<source>]". Backslashes that end the path are doubled so
+// that the closing quote stays a quote. The path must have passed CheckInstallPath.
+std::wstring BuildInstallerParameters(const InstallerParameters& parameters);
+
+// The product's arguments followed by the option and source switches.
+std::string BuildProductArguments(const std::string& arguments, const std::string& option,
+                                  const std::string& source);

@@ -1,0 +1,130 @@
+#include "install/ShellLaunch.h"
+
+#include "app/ILog.h"
+#include "install/InstallerCommandLine.h"
+#include "install/FolderHelpers.h"
+#include "sysinfo/WindowsVersion.h"
+
+namespace {
+
+typedef BOOL(WINAPI* CreateProcessWithTokenWFunction)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID,
+                                                      LPCWSTR, LPSTARTUPINFOW,
+                                                      LPPROCESS_INFORMATION);
+
+CreateProcessWithTokenWFunction LookUpCreateProcessWithToken() {
+    static CreateProcessWithTokenWFunction function = [] {
+        HMODULE advapi = LoadLibraryW(L"ADVAPI32.dll");
+        if (advapi == nullptr) return static_cast<CreateProcessWithTokenWFunction>(nullptr);
+        return reinterpret_cast<CreateProcessWithTokenWFunction>(
+            reinterpret_cast<void*>(GetProcAddress(advapi, "CreateProcessWithTokenW")));
+    }();
+    return function;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (size <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], size);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+}  // namespace
+
+bool IsUserAdmin() {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+        return false;
+    }
+    BOOL member = FALSE;
+    bool ok = CheckTokenMembership(nullptr, administrators, &member) != FALSE;
+    FreeSid(administrators);
+    return ok && member != FALSE;
+}
+
+HANDLE GetShellUserToken() {
+    HWND shell = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (shell == nullptr) return nullptr;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(shell, &processId);
+    if (processId == 0) return nullptr;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (process == nullptr) return nullptr;
+    HANDLE token = nullptr;
+    HANDLE primary = nullptr;
+    if (OpenProcessToken(process, TOKEN_DUPLICATE, &token)) {
+        if (!DuplicateTokenEx(token, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
+                              &primary)) {
+            primary = nullptr;
+        }
+        CloseHandle(token);
+    }
+    CloseHandle(process);
+    return primary;
+}
+
+bool LaunchAsShellUser(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory,
+                       int showCommand) {
+    if (!IsVistaOrLater() || !IsUserAdmin()) {
+        HINSTANCE result =
+            ShellExecuteW(nullptr, L"open", file, parameters, directory, showCommand);
+        return reinterpret_cast<INT_PTR>(result) > 32;
+    }
+    HANDLE token = GetShellUserToken();
+    if (token == nullptr) return false;
+    CreateProcessWithTokenWFunction createProcess = LookUpCreateProcessWithToken();
+    if (createProcess == nullptr) {
+        CloseHandle(token);
+        return false;
+    }
+    // The call may write into the command line, so it gets its own copy.
+    std::wstring commandLine = parameters != nullptr ? parameters : L"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    BOOL created = createProcess(token, LOGON_WITH_PROFILE, file, &commandLine[0],
+                                 NORMAL_PRIORITY_CLASS, nullptr, directory, &startup, &process);
+    if (created) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(token);
+    return created != FALSE;
+}
+
+bool RunProduct(const std::wstring& installPath, const std::wstring& mainExe,
+                const std::string& arguments, const std::string& option,
+                const std::string& source) {
+    const std::string fullArguments = BuildProductArguments(arguments, option, source);
+    const std::wstring exe = AppendPath(installPath, mainExe);
+    if (exe.empty()) {
+        WriteLog("Run product FAILED: the path is too long.\n");
+        return false;
+    }
+    bool started;
+    if (IsUserAdmin()) {
+        std::wstring commandLine = L"\"" + exe + L"\" " + Widen(fullArguments);
+        started = LaunchAsShellUser(nullptr, commandLine.c_str(), nullptr, SW_SHOWNORMAL);
+    } else {
+        started =
+            LaunchAsShellUser(exe.c_str(), Widen(fullArguments).c_str(), nullptr, SW_SHOWNORMAL);
+    }
+    WriteLog("Run Qel!!! %s  - %s \n", Narrow(exe).c_str(), fullArguments.c_str());
+    if (!started) WriteLog("Run product FAILED: the product could not be started.\n");
+    WriteLog("Finish and Close Setup!");
+    return started;
+}

@@ -1,0 +1,126 @@
+// Shared pieces of the download tests: a test file with its manifest, and a recorder
+// of the downloader's notifications.
+#pragma once
+
+#include "download/DownloaderCurl.h"
+#include "download/Md5Digest.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dltest {
+
+// Deterministic bytes, so that a failure reproduces.
+inline std::string MakeContent(size_t size, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    std::string content(size, '\0');
+    for (auto& c : content) c = static_cast<char>(random() & 0xff);
+    return content;
+}
+
+struct ManifestSpec {
+    std::string version = "1";
+    long long size = 0;
+    std::vector<std::string> urls;
+    std::string wholeHash;
+    std::vector<std::string> chunkHashes;
+};
+
+inline ManifestSpec SpecFor(const std::string& content, const std::vector<std::string>& urls) {
+    ManifestSpec spec;
+    spec.size = static_cast<long long>(content.size());
+    spec.urls = urls;
+    spec.wholeHash = Md5TextOfBuffer(content.data(), content.size());
+    for (size_t at = 0; at < content.size(); at += kChunkSize) {
+        size_t n = std::min(content.size() - at, static_cast<size_t>(kChunkSize));
+        spec.chunkHashes.push_back(Md5TextOfBuffer(content.data() + at, n));
+    }
+    return spec;
+}
+
+inline std::string ManifestXml(const ManifestSpec& spec) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    xml += "<download version=\"" + spec.version + "\" size=\"" + std::to_string(spec.size) +
+           "\" name=\"r1/setup.exe\">\n";
+    xml += "  <url size=\"" + std::to_string(spec.urls.size()) + "\">\n";
+    for (size_t i = 0; i < spec.urls.size(); ++i) {
+        xml += "    <item_" + std::to_string(i) + " value=\"" + spec.urls[i] + "\"/>\n";
+    }
+    xml += "  </url>\n  <hash size=\"" + std::to_string(spec.chunkHashes.size() + 1) + "\">\n";
+    xml += "    <item_0 value=\"" + spec.wholeHash + "\"/>\n";
+    for (size_t j = 0; j < spec.chunkHashes.size(); ++j) {
+        xml += "    <item_" + std::to_string(j + 1) + " value=\"" + spec.chunkHashes[j] + "\"/>\n";
+    }
+    xml += "  </hash>\n</download>\n";
+    return xml;
+}
+
+// Collects notifications; 4 and 5 end the download.
+class Recorder {
+public:
+    DownloadCallback Callback() {
+        return [this](int code, int a, int b) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (code == 3) {
+                ++progress;
+                lastProgress = a;
+            } else if (code == 4 || code == 5) {
+                ends.push_back(code);
+                endA = a;
+                endB = b;
+                changed.notify_all();
+            } else if (code == 7) {
+                ++linkEnds;
+            }
+            return 0;
+        };
+    }
+
+    // The first end code (4 or 5), or 0 when none came in time.
+    int WaitEnd(int seconds = 60) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(seconds), [this] { return !ends.empty(); });
+        return ends.empty() ? 0 : ends.front();
+    }
+
+    int EndCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(ends.size());
+    }
+    int EndB() {
+        std::lock_guard<std::mutex> guard(lock);
+        return endB;
+    }
+    int Progress() {
+        std::lock_guard<std::mutex> guard(lock);
+        return progress;
+    }
+    int LinkEnds() {
+        std::lock_guard<std::mutex> guard(lock);
+        return linkEnds;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> ends;
+    int endA = 0, endB = 0, progress = 0, lastProgress = 0, linkEnds = 0;
+};
+
+// Waits (generously) until the downloader has cleared its running flag.
+inline bool WaitNotRunning(IDownloader& downloader, int seconds = 30) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (downloader.IsRunning()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace dltest

@@ -1,0 +1,396 @@
+// Whole downloads against real loopback mirrors (tools/mirror-server) with faults.
+#include "download/DownloaderCurl.h"
+#include "download/MirrorUrl.h"
+#include "download/TlsSettings.h"
+#include "tests/download/DownloadFixture.h"
+#include "tests/support/MirrorServer.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <set>
+
+using dltest::Recorder;
+using Mirror = MirrorServer::Mirror;
+
+namespace {
+
+Mirror At(const std::string& addr, const std::string& fault = "none", uint64_t rate = 0) {
+    Mirror mirror;
+    mirror.addr = addr;
+    mirror.fault = fault;
+    mirror.rate = rate;
+    return mirror;
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDownloadCaFile(""); }
+    void TearDown() override { SetDownloadCaFile(""); }
+
+    void MakeFile(size_t size) {
+        content = dltest::MakeContent(size);
+        testsupport::WriteFile(dir / "setup.exe", content);
+    }
+    std::string Source() const { return dir / "setup.exe"; }
+    std::string Output() const { return dir / "out.exe"; }
+
+    // Starts a download of the test file from urls and waits for its end notification.
+    int Download(const std::vector<std::string>& urls, const std::string& output = "") {
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(recorder.Callback());
+        manifest = dltest::ManifestXml(dltest::SpecFor(content, urls));
+        std::string target = output.empty() ? Output() : output;
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  target.c_str());
+        int end = recorder.WaitEnd(90);
+        EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
+        return end;
+    }
+
+    ProgressSnapshot Snapshot() {
+        ProgressSnapshot snapshot;
+        downloader->GetProgress(&snapshot);
+        return snapshot;
+    }
+
+    bool OutputMatches() { return testsupport::ReadFile(Output()) == content; }
+
+    testsupport::TempDir dir;
+    std::string content;
+    std::string manifest;
+    Recorder recorder;
+    std::unique_ptr<DownloaderCurl> downloader;
+};
+
+}  // namespace
+
+TEST_F(DownloadTest, ThreeMirrorsDeliverAVerifiedFileAndItsStatistics) {
+    MakeFile(5 * 1048576 + 333);
+    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3"), At("127.0.0.4")});
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+    EXPECT_EQ(downloader->GetStatus(), 5);
+    EXPECT_EQ(downloader->GetErrorName(), "NoError");
+    EXPECT_EQ(recorder.EndCount(), 1);
+    EXPECT_GT(recorder.Progress(), 0);
+    EXPECT_GE(recorder.LinkEnds(), 6);
+
+    ProgressSnapshot snapshot = Snapshot();
+    EXPECT_EQ(snapshot.linksPlanned, 6);
+    EXPECT_EQ(snapshot.downloaded, static_cast<int64_t>(content.size()));
+    ASSERT_GE(snapshot.links.size(), 6u);
+    EXPECT_EQ(snapshot.links.at(5).end, static_cast<int64_t>(content.size()) - 1);
+
+    auto used = downloader->GetUsedUrlInfo();
+    ASSERT_EQ(used.size(), 3u);
+    EXPECT_EQ(downloader->GetAllUrlInfo().size(), 10u);
+    int64_t kilobytes = 0;
+    for (auto& entry : downloader->GetUrlKilobytes()) kilobytes += entry.kilobytes;
+    EXPECT_NEAR(static_cast<double>(kilobytes), content.size() / 1024.0, 4.0);
+    EXPECT_EQ(downloader->GetCdnKilobytes(), 0.0);
+    EXPECT_FALSE(downloader->IsUsingCdn());
+    EXPECT_TRUE(downloader->GetSwitchInfo().empty());
+    EXPECT_EQ(downloader->GetFailedUrl(), "");
+    EXPECT_EQ(downloader->GetCurlError(), 0);
+}
+
+TEST_F(DownloadTest, SelectionLeavesOutDeadMissingWrongSizeHungAndFullMirrors) {
+    MakeFile(1048576 + 99);
+    std::vector<Mirror> mirrors = {At("127.0.0.2"),         At("127.0.0.3", "refuse"),
+                                   At("127.0.0.4", "404"),  At("127.0.0.5", "wrong-size:1000"),
+                                   At("127.0.0.6", "full"), At("127.0.0.7", "head-hang"),
+                                   At("127.0.0.8")};
+    mirrors[6].flag = "1";  // one character: full
+    MirrorServer server(Source(), mirrors);
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+
+    auto all = downloader->GetAllUrlInfo();
+    ASSERT_EQ(all.size(), 10u);
+    struct Expect {
+        bool valid;
+        int64_t reported;
+        bool notFull;
+    } expect[] = {
+        {true, static_cast<int64_t>(content.size()), true},
+        {false, -1, false},
+        {false, -1, false},
+        {false, 1000, false},
+        {true, static_cast<int64_t>(content.size()), false},
+        {false, -1, false},
+        {true, static_cast<int64_t>(content.size()), false},
+    };
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(all[i].url, server.Urls()[i].c_str());
+        EXPECT_TRUE(all[i].pingOk);
+        EXPECT_EQ(all[i].valid, expect[i].valid);
+        EXPECT_EQ(all[i].reportedSize, expect[i].reported);
+        EXPECT_EQ(all[i].expectedSize, static_cast<int64_t>(content.size()));
+        EXPECT_EQ(all[i].notFull, expect[i].notFull);
+        EXPECT_EQ(all[i].host, ExtractHost(server.Urls()[i]));
+    }
+    EXPECT_FALSE(all[7].valid);
+    auto used = downloader->GetUsedUrlInfo();
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_STREQ(used[0].url, server.Urls()[0].c_str());
+}
+
+TEST_F(DownloadTest, HttpsMirrorsAreVerifiedAgainstTheTestCa) {
+    MakeFile(2 * 1048576 + 1);
+    Mirror a = At("127.0.0.2"), b = At("127.0.0.3");
+    a.tls = b.tls = true;
+    MirrorServer server(Source(), {a, b});
+    ASSERT_EQ(server.Urls()[0].rfind("https://", 0), 0u);
+
+    // Without the test CA the certificates are not trusted: no mirror is usable.
+    EXPECT_EQ(Download(server.Urls()), 4);
+    EXPECT_EQ(downloader->GetError(), DownloadCheckUrlError);
+
+    SetDownloadCaFile(GetTestTls().caFile);
+    Recorder fresh;
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(fresh.Callback());
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    ASSERT_EQ(fresh.WaitEnd(60), 5);
+    EXPECT_TRUE(OutputMatches());
+    EXPECT_EQ(downloader->GetUsedUrlInfo().size(), 2u);
+}
+
+TEST_F(DownloadTest, StopMidDownloadEndsEverythingWithoutAReport) {
+    MakeFile(4 * 1048576);
+    MirrorServer server(Source(),
+                        {At("127.0.0.2", "none", 100000), At("127.0.0.3", "none", 100000)});
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(recorder.Callback());
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    EXPECT_TRUE(downloader->IsRunning());
+    for (int i = 0; i < 600 && recorder.Progress() == 0; ++i) usleep(20000);
+    ASSERT_GT(recorder.Progress(), 0);
+    EXPECT_EQ(downloader->Stop(), S_OK);
+    EXPECT_FALSE(downloader->IsRunning());
+    // Longer than a dispatcher pass: no verification and no report may follow.
+    sleep(3);
+    EXPECT_EQ(recorder.EndCount(), 0);
+    EXPECT_EQ(downloader->GetStatus(), 0);
+    for (auto& entry : Snapshot().links) {
+        EXPECT_EQ(entry.second.handle, nullptr) << entry.first;
+        EXPECT_EQ(entry.second.state, kLinkRetired) << entry.first;
+    }
+    downloader.reset();
+}
+
+TEST_F(DownloadTest, IgnoreRangeMirrorNeverCorruptsTheFile) {
+    MakeFile(3 * 1048576 + 7);
+    MirrorServer server(Source(), {At("127.0.0.2", "ignore-range"), At("127.0.0.3")});
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+    for (auto& entry : Snapshot().links) {
+        if (entry.second.url == server.Urls()[0]) {
+            EXPECT_EQ(entry.second.pos, entry.second.start) << "bytes written from a 200 reply";
+        }
+    }
+}
+
+TEST_F(DownloadTest, FailedLinkMovesToTheFastestOtherMirror) {
+    MakeFile(4 * 1048576);
+    MirrorServer server(Source(), {At("127.0.0.2", "reset-after:200000", 400000),
+                                   At("127.0.0.3", "none", 150000), At("127.0.0.4")});
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+    int moved = 0;
+    auto snapshot = Snapshot();
+    for (auto& entry : snapshot.links) {
+        const LinkItem& link = entry.second;
+        if (link.url == server.Urls()[0]) {
+            EXPECT_NE(link.state, kLinkDone);
+        }
+        if (link.attempts > 0) {
+            ++moved;
+            EXPECT_EQ(link.url, server.Urls()[2]) << "replacement " << link.id;
+        }
+    }
+    EXPECT_GE(moved, 1);
+}
+
+TEST_F(DownloadTest, FinishedLinkSplitsTheLargestRemainingRange) {
+    MakeFile(3 * 1048576);
+    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3", "none", 100000)});
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+    auto snapshot = Snapshot();
+    ASSERT_GT(snapshot.links.size(), 4u);
+    std::set<int64_t> planned;
+    for (int id = 0; id < 4; ++id) planned.insert(snapshot.links.at(id).start);
+    int splits = 0, cut = 0;
+    for (auto& entry : snapshot.links) {
+        const LinkItem& link = entry.second;
+        if (link.id >= 4 && link.attempts == 0 && !planned.count(link.start)) {
+            ++splits;
+            EXPECT_EQ(link.url, server.Urls()[0]) << link.id;
+        }
+        // A victim whose end was lowered ended at exactly its new end.
+        if (link.id < 4 && link.url == server.Urls()[1] && link.state != kLinkDone) {
+            ++cut;
+            EXPECT_EQ(link.pos, link.end + 1) << link.id;
+        }
+    }
+    EXPECT_GE(splits, 1);
+    EXPECT_GE(cut, 1);
+}
+
+TEST_F(DownloadTest, StalledLinkIsMovedToAnotherMirror) {
+    MakeFile(2 * 1048576);
+    MirrorServer server(Source(),
+                        {At("127.0.0.2", "stall-after:65536"), At("127.0.0.3", "none", 400000)});
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+    for (auto& entry : Snapshot().links) {
+        const LinkItem& link = entry.second;
+        if (link.url == server.Urls()[0]) {
+            EXPECT_TRUE(link.state == kLinkRetired || link.state == kLinkReplaced) << link.id;
+        }
+    }
+}
+
+TEST_F(DownloadTest, CdnFallbackTakesRangesNoOtherMirrorCanServe) {
+    MakeFile(2 * 1048576 + 11);
+    Mirror cdn = At("127.0.0.1");
+    cdn.delayMs = 3000;  // no speed yet when the first failure is dispatched
+    MirrorServer server(Source(), {At("127.0.0.2", "reset-after:50000"), cdn});
+    std::string cdnUrl = server.Urls()[1];
+    cdnUrl.replace(cdnUrl.find("127.0.0.1"), 9, "dl.localhost");
+    ASSERT_EQ(Download({server.Urls()[0], cdnUrl}), 5);
+    EXPECT_TRUE(OutputMatches());
+    EXPECT_TRUE(downloader->IsUsingCdn());
+    auto used = downloader->GetUsedUrlInfo();
+    ASSERT_EQ(used.size(), 2u);
+    EXPECT_STREQ(used[1].url, cdnUrl.c_str());
+    EXPECT_EQ(used[1].host, CdnHostSuffix());
+    auto switches = downloader->GetSwitchInfo();
+    ASSERT_FALSE(switches.empty());
+    EXPECT_EQ(switches[0].host, ExtractHost(server.Urls()[0]));
+    EXPECT_EQ(switches[0].kind, 2);
+    EXPECT_GT(downloader->GetCdnKilobytes(), 0.0);
+}
+
+TEST_F(DownloadTest, OnlyFullMirrorsLeaveFiveLinksOnTheFallback) {
+    MakeFile(1048576 + 3);
+    MirrorServer server(Source(), {At("127.0.0.2", "full"), At("127.0.0.1")});
+    std::string cdnUrl = server.Urls()[1];
+    cdnUrl.replace(cdnUrl.find("127.0.0.1"), 9, "dl.localhost");
+    ASSERT_EQ(Download({server.Urls()[0], cdnUrl}), 5);
+    EXPECT_TRUE(OutputMatches());
+    auto snapshot = Snapshot();
+    EXPECT_EQ(snapshot.linksPlanned, 5);
+    for (int id = 0; id < 5; ++id) EXPECT_EQ(snapshot.links.at(id).url, cdnUrl);
+}
+
+TEST_F(DownloadTest, CorruptChunkIsRepairedFromAnotherMirror) {
+    MakeFile(4 * 1048576);
+    // The damage straddles chunks 1 and 2, which lie in ranges of different mirrors.
+    MirrorServer server(Source(), {At("127.0.0.2", "corrupt:2097052:200"), At("127.0.0.3")});
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_TRUE(OutputMatches());
+    EXPECT_EQ(downloader->GetRepairUrl(), server.Urls()[1]);
+    EXPECT_EQ(recorder.EndCount(), 1);
+}
+
+TEST_F(DownloadTest, CorruptFileWithoutAHealthyMirrorFails) {
+    struct Case {
+        const char* name;
+        std::vector<Mirror> mirrors;
+        DownloadError error;
+    } cases[] = {
+        {"single corrupt mirror", {At("127.0.0.2", "corrupt:1000:10")}, CheckHashError},
+        {"every mirror corrupt",
+         {At("127.0.0.2", "corrupt:2097052:200"), At("127.0.0.3", "corrupt:2097052:200")},
+         RepairFailError},
+    };
+    MakeFile(4 * 1048576);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MirrorServer server(Source(), c.mirrors);
+        Recorder local;
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(local.Callback());
+        manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  Output().c_str());
+        EXPECT_EQ(local.WaitEnd(60), 4);
+        EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
+        EXPECT_EQ(downloader->GetStatus(), 4);
+        EXPECT_EQ(downloader->GetError(), c.error);
+        downloader.reset();
+        EXPECT_EQ(local.EndCount(), 1);
+    }
+}
+
+TEST_F(DownloadTest, UnwritableOutputFailsCleanly) {
+    MakeFile(1048576);
+    MirrorServer server(Source(), {At("127.0.0.2")});
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing folder", dir / "no/such/folder/out.exe"},
+        {"path longer than 259 characters", dir / std::string(300, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder local;
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(local.Callback());
+        manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  c.path.c_str());
+        EXPECT_EQ(local.WaitEnd(60), 4);
+        EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
+        EXPECT_EQ(downloader->GetError(), DownloadExeError);
+        EXPECT_EQ(downloader->GetStatus(), 4);
+        downloader.reset();
+        EXPECT_EQ(local.EndCount(), 1);
+    }
+}
+
+TEST_F(DownloadTest, DiskFullFailsCleanly) {
+    MakeFile(4 * 1048576);
+    MirrorServer server(Source(), {At("127.0.0.2")});
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+    // A file size limit stands in for a full disk: writes beyond 1 MiB fail.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1048576, 1048576};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Recorder local;
+        int code;
+        {
+            DownloaderCurl inner;
+            inner.SetCallback(local.Callback());
+            inner.StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                Output().c_str());
+            int end = local.WaitEnd(60);
+            dltest::WaitNotRunning(inner);
+            code = end == 4 && inner.GetStatus() == 4 && inner.GetError() == DownloadExeError
+                       ? 0
+                       : 10 + end;
+        }
+        if (code == 0 && local.EndCount() != 1) code = 3;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,320 @@
+#include "install/FileDigest.h"
+#include "install/ProductInstaller.h"
+#include "install/ShellLaunch.h"
+#include "install/UninstallEntry.h"
+#include "platform/win32.h"
+#include "tests/install/ProcessFixture.h"
+#include "tests/install/TestInstallHost.h"
+#include "tests/support/TempDir.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <algorithm>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace installtest;
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+class ProductInstallerTest : public ::testing::Test {
+protected:
+    ProductInstallerTest()
+        : registry("WIN32_STANDIN_REGISTRY", dir / "registry"),
+          home("HOME", dir / "home"),
+          config("XDG_CONFIG_HOME", dir / "home/.config"),
+          step("DEMO_INSTALLER_STEP_MS", "20"),
+          argsFile("DEMO_INSTALLER_ARGS_FILE", dir / "installer-args"),
+          elevator("WIN32_STANDIN_ELEVATOR", dir / "elevator"),
+          declines("DECLINES", "0"),
+          count("COUNT", dir / "prompts"),
+          exitCode("DEMO_INSTALLER_EXIT_CODE", "") {
+        chmod(dir.Path().c_str(), 0755);
+        // The prompt: declined DECLINES times, then granted.
+        WriteScript(dir / "elevator",
+                    "n=$(cat \"$COUNT\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$COUNT\"\n"
+                    "[ \"$n\" -lt \"$DECLINES\" ] && exit 126\nexec \"$@\"\n");
+        // As a download leaves it: not executable.
+        std::ifstream in(DemoInstaller(), std::ios::binary);
+        std::ofstream out(installFile, std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        chmod(installFile.c_str(), 0644);
+
+        host.inputs.installFile = Wide(installFile);
+        host.inputs.expectedMd5 = Md5HexOfFile(Wide(installFile));
+        host.inputs.installPath = Wide(installPath);
+        host.inputs.desktopShortcut = true;
+        host.inputs.option = "opt.1 \"x";
+        host.inputs.source = "web-2";
+        host.inputs.productName = "Clipvane";
+        host.inputs.mainExe = L"Clipvane64.exe";
+    }
+
+    std::vector<std::string> InstallerArguments() {
+        return SplitNulList(ReadFile(dir / "installer-args"));
+    }
+    bool InstallerRan() { return access((dir / "installer-args").c_str(), F_OK) == 0; }
+
+    TempDir dir;
+    ScopedEnv registry, home, config, step, argsFile, elevator, declines, count, exitCode;
+    const std::string installFile = dir / "ClipvaneOfflineSetup.exe";
+    const std::string installPath = dir / "Program Files/Clip vane";
+    ProductInstaller installer;
+    TestInstallHost host{installer};
+};
+
+TEST_F(ProductInstallerTest, ChoicesReachTheInstallerAsSeparateArgumentsAndItInstalls) {
+    installer.RunProductInstaller(host);
+
+    EXPECT_EQ(
+        InstallerArguments(),
+        (std::vector<std::string>{
+            "/start_mode_online", "/very_silent", "/output_progress:" + Md5HexOfText("Clipvane"),
+            "/desktop", "/install_path" + installPath, "/option:opt.1x", "/source:web-2"}));
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+    EXPECT_EQ(host.results[0].name, "NoError");
+    EXPECT_TRUE(host.results[0].thankYouShown);
+    EXPECT_EQ(host.finishPages, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(host.thankYouShown, 1);
+    EXPECT_EQ(host.installDone, 1);
+    EXPECT_TRUE(host.progressComplete);
+    EXPECT_EQ(host.animationStage, 3);
+    EXPECT_EQ(host.page, 2);
+    EXPECT_EQ(host.autoRunApp, 0);
+    EXPECT_EQ(host.closedByButton, 0);
+    EXPECT_EQ(host.startReports, 1);
+    EXPECT_EQ(std::vector<BYTE>(host.uacRecord, host.uacRecord + 5),
+              (std::vector<BYTE>{1, 0, 1, 1, 0}));
+
+    // The installer's "pos:" texts moved the progress, up to its final value. The block is
+    // read without a lock while the installer rewrites it, so a torn read may show a
+    // passing step back; it never shows a value out of range.
+    std::vector<int> progress = host.Progress();
+    ASSERT_FALSE(progress.empty());
+    for (int value : progress) {
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, 1000);
+    }
+    EXPECT_EQ(progress.back(), 1000);
+
+    EXPECT_EQ(access((installPath + "/Clipvane64.exe").c_str(), X_OK), 0);
+    EXPECT_EQ(access((installPath + "/uninstall.exe").c_str(), X_OK), 0);
+    EXPECT_EQ(access((dir / "home/Desktop/Clipvane.desktop").c_str(), F_OK), 0);
+
+    const std::string keyName = GetUninstallKeyName("", "Clipvane", true);
+    std::string location;
+    EXPECT_TRUE(GetInstallLocation(keyName, location));
+    EXPECT_EQ(location, installPath);
+    DWORD flag = 0xFFFFFFFF;
+    EXPECT_TRUE(GetUninstallValue(keyName, "cfg_flag", flag));
+    EXPECT_EQ(flag, 1u);
+}
+
+TEST_F(ProductInstallerTest, PathEndingInABackslashStaysOneArgument) {
+    const std::string path = dir / "Program Files/odd \\";
+    host.inputs.installPath = Wide(path);
+    host.inputs.desktopShortcut = false;
+    host.inputs.option.clear();
+    installer.RunProductInstaller(host);
+    EXPECT_EQ(InstallerArguments(),
+              (std::vector<std::string>{"/start_mode_online", "/very_silent",
+                                        "/output_progress:" + Md5HexOfText("Clipvane"),
+                                        "/install_path" + path, "/source:web-2"}));
+}
+
+TEST_F(ProductInstallerTest, QuoteInThePathIsRefusedBeforeAnyLaunch) {
+    host.inputs.installPath = Wide(dir / "a\" /desktop \"b");
+    installer.RunProductInstaller(host);
+    EXPECT_FALSE(InstallerRan());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(L"\""), std::wstring::npos);
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_FALSE(host.results[0].succeeded);
+    EXPECT_EQ(host.page, 2);
+    EXPECT_EQ(host.uacRecord[kUacAttempted], 0);
+}
+
+TEST_F(ProductInstallerTest, DeclinedPromptAsksAndContinueRetries) {
+    ScopedEnv twice("DECLINES", "2");
+    host.answers = {IInstallHost::kFirstButton, IInstallHost::kFirstButton};
+    installer.RunProductInstaller(host);
+    EXPECT_EQ(host.questionBoxes, 2);
+    EXPECT_FALSE(host.lastQuestion.empty());
+    EXPECT_EQ(ReadFile(dir / "prompts"), "3\n");
+    EXPECT_EQ(host.startReports, 3);
+    EXPECT_TRUE(InstallerRan());
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+    EXPECT_EQ(std::vector<BYTE>(host.uacRecord, host.uacRecord + 5),
+              (std::vector<BYTE>{1, 1, 1, 1, 1}));
+}
+
+TEST_F(ProductInstallerTest, DeclinedPromptAndAbortCloses) {
+    ScopedEnv always("DECLINES", "100");
+    host.answers = {1630};
+    installer.RunProductInstaller(host);
+    EXPECT_EQ(host.questionBoxes, 1);
+    EXPECT_FALSE(InstallerRan());
+    EXPECT_EQ(host.closedByButton, 1);
+    EXPECT_EQ(host.page, 2);
+    EXPECT_EQ(host.installDone, 0);
+    EXPECT_TRUE(host.installFileCleared);
+    EXPECT_TRUE(host.results.empty());
+    EXPECT_EQ(std::vector<BYTE>(host.uacRecord, host.uacRecord + 5),
+              (std::vector<BYTE>{1, 0, 0, 1, 1}));
+}
+
+TEST_F(ProductInstallerTest, FailingInstallerIsAFailedInstallation) {
+    ScopedEnv fail("DEMO_INSTALLER_EXIT_CODE", "7");
+    host.inputs.runAfterInstall = true;
+    installer.RunProductInstaller(host);
+    EXPECT_TRUE(InstallerRan());
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_FALSE(host.results[0].succeeded);
+    EXPECT_EQ(host.results[0].code, 7);
+    EXPECT_EQ(host.results[0].name, ProductInstaller::kExitCodeName);
+    EXPECT_TRUE(host.finishPages.empty());
+    EXPECT_FALSE(host.progressComplete);  // installSucceeded stays 0: nothing to start
+    EXPECT_EQ(host.autoRunApp, 0);
+    EXPECT_EQ(host.closedByButton, 0);
+    EXPECT_EQ(host.page, 2);
+}
+
+TEST_F(ProductInstallerTest, FileChangedAfterItsCheckIsNotLaunched) {
+    std::ofstream(installFile, std::ios::app) << "tampered";
+    installer.RunProductInstaller(host);
+    EXPECT_FALSE(InstallerRan());
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_FALSE(host.results[0].succeeded);
+    EXPECT_EQ(host.results[0].code, ProductInstaller::kChangedFileCode);
+    EXPECT_EQ(host.results[0].name, "CheckHashError");
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.page, 2);
+}
+
+TEST_F(ProductInstallerTest, NoThankYouPageAfterAnUpdate) {
+    host.isNew = false;
+    installer.RunProductInstaller(host);
+    EXPECT_EQ(host.finishPages, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(host.thankYouShown, 0);
+}
+
+// A process of the desktop user, standing for its shell.
+class DesktopUserProcess {
+public:
+    explicit DesktopUserProcess(uid_t uid) {
+        pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0) {
+                execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+    }
+    ~DesktopUserProcess() {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+private:
+    pid_t pid;
+};
+
+TEST_F(ProductInstallerTest, ElevatedInstallerStartsTheProductAsTheDesktopUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    const uid_t nobody = 65534;
+    DesktopUserProcess shell(nobody);
+    ScopedEnv direct("WIN32_STANDIN_ELEVATOR", "");  // root: runas starts it directly
+    ScopedEnv desktopUser("PKEXEC_UID", std::to_string(nobody));
+    mkdir((dir / "record").c_str(), 0777);
+    chmod((dir / "record").c_str(), 0777);
+    ScopedEnv record("DEMO_PRODUCT_RECORD", dir / "record/product.txt");
+    host.inputs.runAfterInstall = true;
+
+    installer.RunProductInstaller(host);
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+    EXPECT_EQ(host.autoRunApp, 1);
+    EXPECT_EQ(host.closedByButton, 1);
+    ASSERT_TRUE(WaitForFile(dir / "record/product.txt"));
+    const std::string text = ReadFile(dir / "record/product.txt");
+    EXPECT_NE(text.find("uid=65534\n"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "arg=--installmode\narg=--runapp\narg=--option\narg=opt.1x\narg=/uimodule=opt.1x\n"
+            "arg=--module=opt.1x\narg=--ui-module=opt.1x\narg=--installsource\narg=web-2\n"
+            "arg=/source=web-2\narg=--source=web-2\n"),
+        std::string::npos)
+        << text;
+}
+
+TEST(UninstallEntryTest, KeyNameAndTheEntryThroughThe32BitView) {
+    TempDir dir;
+    ScopedEnv registry("WIN32_STANDIN_REGISTRY", dir / "registry");
+    EXPECT_EQ(GetUninstallKeyName("", "Clipvane", true), "Clipvane (x64)");
+    EXPECT_EQ(GetUninstallKeyName("Clipvane Key", "Clipvane", false), "Clipvane Key");
+
+    const std::string keyName = "Clipvane (x64)";
+    DWORD flag = 0xFFFFFFFF;
+    EXPECT_FALSE(GetUninstallValue(keyName, "cfg_flag", flag));
+    EXPECT_EQ(flag, 0xFFFFFFFFu);
+
+    // Neither key: the WOW6432Node entry is made, empty, and counts as found.
+    std::string location = "unchanged";
+    EXPECT_TRUE(GetInstallLocation(keyName, location));
+    EXPECT_EQ(location, "");
+
+    // The first key, opened by a 32-bit process, is the WOW6432Node one.
+    HKEY key = nullptr;
+    const std::string path = std::string(kUninstallRoot) + keyName;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char folder[] = "/opt/Clipvane";
+    RegSetValueExA(key, "InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                   sizeof(folder));
+    DWORD two = 2;
+    RegSetValueExA(key, "cfg_flag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), sizeof(two));
+    RegCloseKey(key);
+    EXPECT_TRUE(GetInstallLocation(keyName, location));
+    EXPECT_EQ(location, "/opt/Clipvane");
+    EXPECT_TRUE(GetUninstallValue(keyName, "cfg_flag", flag));
+    EXPECT_EQ(flag, 2u);
+
+    HKEY native = nullptr;
+    EXPECT_NE(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &native),
+        ERROR_SUCCESS);
+    const std::string wowPath = std::string(kUninstallRootWow64) + keyName;
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, wowPath.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &native),
+        ERROR_SUCCESS);
+    RegCloseKey(native);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellLaunchTest, ElevatedWithoutADesktopUserStartsNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "only an elevated setup needs the desktop user";
+    EXPECT_TRUE(IsUserAdmin());
+    ScopedEnv pkexec("PKEXEC_UID", "");
+    ScopedEnv sudo("SUDO_UID", "");
+    EXPECT_EQ(GetShellUserToken(), nullptr);
+    TempDir dir;
+    EXPECT_FALSE(RunProduct(dir.WPath(), L"demo-product", " --installmode", "", ""));
+}
+
+}  // namespace
