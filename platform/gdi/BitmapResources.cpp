@@ -1,28 +1,11 @@
 // Bitmap resources: the resource table stores them as PNG; a loaded bitmap has the
 // display's 32-bit format (blue, green, red, unused).
+#include "platform/gdi/PngDecode.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <cstring>
 
 using namespace platform::gdi;
-
-namespace {
-
-struct Reader {
-    const unsigned char* data;
-    size_t size;
-    size_t offset;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
-    auto* reader = static_cast<Reader*>(closure);
-    if (reader->size - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, reader->data + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_BITMAP);
@@ -31,8 +14,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     DWORD size = SizeofResource(instance, resource);
     const void* bytes = LockResource(data);
     if (bytes == nullptr || size < 8) return nullptr;
-    Reader reader{static_cast<const unsigned char*>(bytes), size, 0};
-    cairo_surface_t* png = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+    cairo_surface_t* png = platform::gdi::DecodePng(static_cast<const unsigned char*>(bytes), size);
     if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(png);
         SetLastError(ERROR_BAD_FORMAT);

@@ -1,4 +1,5 @@
 // Icons: PNG images in the resource table (type RT_GROUP_ICON), shown as window icons.
+#include "platform/gdi/PngDecode.h"
 #include "platform/window/WindowTypes.h"
 
 #include <cstring>
@@ -15,27 +16,13 @@ std::unordered_set<Icon*>& Icons() {
     return icons;
 }
 
-struct Reader {
-    const unsigned char* data;
-    size_t size;
-    size_t offset;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
-    auto* reader = static_cast<Reader*>(closure);
-    if (reader->size - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, reader->data + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 HICON LoadPngIcon(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_GROUP_ICON);
     if (resource == nullptr) return nullptr;
     const void* bytes = LockResource(LoadResource(instance, resource));
-    Reader reader{static_cast<const unsigned char*>(bytes), SizeofResource(instance, resource), 0};
     if (bytes == nullptr) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+    cairo_surface_t* surface =
+        platform::gdi::DecodePng(static_cast<const unsigned char*>(bytes), SizeofResource(instance, resource));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
