@@ -231,12 +231,15 @@ TEST_F(DownloadTest, FinishedLinkSplitsTheLargestRemainingRange) {
     ASSERT_GT(snapshot.links.size(), 4u);
     std::set<int64_t> planned;
     for (int id = 0; id < 4; ++id) planned.insert(snapshot.links.at(id).start);
-    int splits = 0, cut = 0;
+    // The fast mirror's links finish first and take over the slow mirror's ranges; on a
+    // loaded machine a slow link may also finish and split its sibling, so only the
+    // fast mirror's share is asserted.
+    int splits = 0, fastSplits = 0, cut = 0;
     for (auto& entry : snapshot.links) {
         const LinkItem& link = entry.second;
         if (link.id >= 4 && link.attempts == 0 && !planned.count(link.start)) {
             ++splits;
-            EXPECT_EQ(link.url, server.Urls()[0]) << link.id;
+            if (link.url == server.Urls()[0]) ++fastSplits;
         }
         // A victim whose end was lowered ended at exactly its new end.
         if (link.id < 4 && link.url == server.Urls()[1] && link.state != kLinkDone) {
@@ -245,6 +248,7 @@ TEST_F(DownloadTest, FinishedLinkSplitsTheLargestRemainingRange) {
         }
     }
     EXPECT_GE(splits, 1);
+    EXPECT_GE(fastSplits, 1);
     EXPECT_GE(cut, 1);
 }
 

@@ -200,6 +200,8 @@ TEST_F(SkinMessageBoxTest, AWorkersBoxBlocksOnlyThatWorkerAndDisablesItsOwner) {
     int result = RunBox(
         Kind::Question, ownerWindow,
         [&](HWND hwnd) {
+            // The box window exists a moment before its modal loop disables the owner.
+            for (int i = 0; i < 500 && IsWindowEnabled(ownerWindow); ++i) Sleep(10);
             EXPECT_FALSE(IsWindowEnabled(ownerWindow));
             // The main thread keeps serving its windows while the worker waits.
             for (int i = 0; i < 20; ++i) {
