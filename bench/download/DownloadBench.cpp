@@ -91,9 +91,9 @@ void Run(const Scenario& scenario, const std::string& dir, const std::string& fi
     std::string ready = dir + "/ready";
     unlink(ready.c_str());
     std::vector<std::string> args = {kServer, "--file", file, "--ready-file", ready};
-    for (auto& spec : scenario.specs) {
+    for (auto& desc : scenario.specs) {
         args.push_back("--mirror");
-        args.push_back(spec);
+        args.push_back(desc);
     }
     pid_t server = Spawn(args);
     for (int i = 0; i < 200 && access(ready.c_str(), F_OK) != 0; ++i) usleep(50000);

@@ -33,29 +33,29 @@ struct ManifestSpec {
 };
 
 inline ManifestSpec SpecFor(const std::string& content, const std::vector<std::string>& urls) {
-    ManifestSpec spec;
-    spec.size = static_cast<long long>(content.size());
-    spec.urls = urls;
-    spec.wholeHash = Md5TextOfBuffer(content.data(), content.size());
+    ManifestSpec desc;
+    desc.size = static_cast<long long>(content.size());
+    desc.urls = urls;
+    desc.wholeHash = Md5TextOfBuffer(content.data(), content.size());
     for (size_t at = 0; at < content.size(); at += kChunkSize) {
         size_t n = std::min(content.size() - at, static_cast<size_t>(kChunkSize));
-        spec.chunkHashes.push_back(Md5TextOfBuffer(content.data() + at, n));
+        desc.chunkHashes.push_back(Md5TextOfBuffer(content.data() + at, n));
     }
-    return spec;
+    return desc;
 }
 
-inline std::string ManifestXml(const ManifestSpec& spec) {
+inline std::string ManifestXml(const ManifestSpec& desc) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    xml += "<download version=\"" + spec.version + "\" size=\"" + std::to_string(spec.size) +
+    xml += "<download version=\"" + desc.version + "\" size=\"" + std::to_string(desc.size) +
            "\" name=\"r1/setup.exe\">\n";
-    xml += "  <url size=\"" + std::to_string(spec.urls.size()) + "\">\n";
-    for (size_t i = 0; i < spec.urls.size(); ++i) {
-        xml += "    <item_" + std::to_string(i) + " value=\"" + spec.urls[i] + "\"/>\n";
+    xml += "  <url size=\"" + std::to_string(desc.urls.size()) + "\">\n";
+    for (size_t i = 0; i < desc.urls.size(); ++i) {
+        xml += "    <item_" + std::to_string(i) + " value=\"" + desc.urls[i] + "\"/>\n";
     }
-    xml += "  </url>\n  <hash size=\"" + std::to_string(spec.chunkHashes.size() + 1) + "\">\n";
-    xml += "    <item_0 value=\"" + spec.wholeHash + "\"/>\n";
-    for (size_t j = 0; j < spec.chunkHashes.size(); ++j) {
-        xml += "    <item_" + std::to_string(j + 1) + " value=\"" + spec.chunkHashes[j] + "\"/>\n";
+    xml += "  </url>\n  <hash size=\"" + std::to_string(desc.chunkHashes.size() + 1) + "\">\n";
+    xml += "    <item_0 value=\"" + desc.wholeHash + "\"/>\n";
+    for (size_t j = 0; j < desc.chunkHashes.size(); ++j) {
+        xml += "    <item_" + std::to_string(j + 1) + " value=\"" + desc.chunkHashes[j] + "\"/>\n";
     }
     xml += "  </hash>\n</download>\n";
     return xml;

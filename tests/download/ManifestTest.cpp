@@ -106,10 +106,10 @@ TEST(Manifest, CompleteFileIsNotDownloadedAgain) {
     EXPECT_EQ(testsupport::ReadFile(dir / "out.exe"), content);
 
     // A lower-case digest never matches, so the download is attempted (and fails here).
-    dltest::ManifestSpec spec = dltest::SpecFor(content, {kDeadUrl});
-    for (auto& c : spec.wholeHash)
+    dltest::ManifestSpec desc = dltest::SpecFor(content, {kDeadUrl});
+    for (auto& c : desc.wholeHash)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string lower = ManifestXml(spec);
+    std::string lower = ManifestXml(desc);
     Outcome attempted = RunManifest(lower.c_str(), dir / "out.exe");
     EXPECT_EQ(attempted.end, 4);
     EXPECT_EQ(attempted.error, DownloadCheckUrlError);

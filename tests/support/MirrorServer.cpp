@@ -28,12 +28,12 @@ namespace {
 const char* kServerBinary = CV_BINARY_DIR "/tools/mirror-server/mirror-server";
 
 std::string SpecText(const MirrorServer::Mirror& mirror) {
-    std::string spec = "addr=" + mirror.addr + ",fault=" + mirror.fault +
+    std::string desc = "addr=" + mirror.addr + ",fault=" + mirror.fault +
                        ",rate=" + std::to_string(mirror.rate) +
                        ",delay=" + std::to_string(mirror.delayMs);
-    if (mirror.tls) spec += ",tls=" + GetTestTls().certFile + ":" + GetTestTls().keyFile;
-    if (!mirror.flag.empty()) spec += ",flag=" + mirror.flag;  // last: it may hold commas
-    return spec;
+    if (mirror.tls) desc += ",tls=" + GetTestTls().certFile + ":" + GetTestTls().keyFile;
+    if (!mirror.flag.empty()) desc += ",flag=" + mirror.flag;  // last: it may hold commas
+    return desc;
 }
 
 bool ProcessAlive(pid_t pid) {

@@ -20,12 +20,12 @@ ByteRange::Result ByteRange::Parse(const std::string& header, uint64_t size, uin
     std::string text = Trim(header);
     const std::string unit = "bytes=";
     if (text.compare(0, unit.size(), unit) != 0) return Result::Absent;
-    std::string spec = Trim(text.substr(unit.size()));
-    if (spec.find(',') != std::string::npos) return Result::Absent;
-    size_t dash = spec.find('-');
+    std::string desc = Trim(text.substr(unit.size()));
+    if (desc.find(',') != std::string::npos) return Result::Absent;
+    size_t dash = desc.find('-');
     if (dash == std::string::npos) return Result::Absent;
-    std::string from = Trim(spec.substr(0, dash));
-    std::string to = Trim(spec.substr(dash + 1));
+    std::string from = Trim(desc.substr(0, dash));
+    std::string to = Trim(desc.substr(dash + 1));
     uint64_t a = 0;
     uint64_t b = 0;
     if (from.empty()) {

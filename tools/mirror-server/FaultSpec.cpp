@@ -29,41 +29,41 @@ bool StartsWith(const std::string& text, const char* prefix, std::string* rest) 
 }  // namespace
 
 bool FaultSpec::Parse(const std::string& text, FaultSpec* out) {
-    FaultSpec spec;
+    FaultSpec desc;
     std::string rest;
     if (text == "none" || text.empty()) {
-        spec.kind = Kind::None;
+        desc.kind = Kind::None;
     } else if (text == "refuse") {
-        spec.kind = Kind::Refuse;
+        desc.kind = Kind::Refuse;
     } else if (text == "404") {
-        spec.kind = Kind::NotFound;
+        desc.kind = Kind::NotFound;
     } else if (text == "500") {
-        spec.kind = Kind::ServerError;
+        desc.kind = Kind::ServerError;
     } else if (text == "full") {
-        spec.kind = Kind::Full;
+        desc.kind = Kind::Full;
     } else if (text == "head-hang") {
-        spec.kind = Kind::HeadHang;
+        desc.kind = Kind::HeadHang;
     } else if (text == "ignore-range") {
-        spec.kind = Kind::IgnoreRange;
+        desc.kind = Kind::IgnoreRange;
     } else if (StartsWith(text, "wrong-size:", &rest)) {
-        spec.kind = Kind::WrongSize;
-        if (!ParseUnsigned(rest, &spec.count)) return false;
+        desc.kind = Kind::WrongSize;
+        if (!ParseUnsigned(rest, &desc.count)) return false;
     } else if (StartsWith(text, "stall-after:", &rest)) {
-        spec.kind = Kind::StallAfter;
-        if (!ParseUnsigned(rest, &spec.count)) return false;
+        desc.kind = Kind::StallAfter;
+        if (!ParseUnsigned(rest, &desc.count)) return false;
     } else if (StartsWith(text, "reset-after:", &rest)) {
-        spec.kind = Kind::ResetAfter;
-        if (!ParseUnsigned(rest, &spec.count)) return false;
+        desc.kind = Kind::ResetAfter;
+        if (!ParseUnsigned(rest, &desc.count)) return false;
     } else if (StartsWith(text, "corrupt:", &rest)) {
-        spec.kind = Kind::Corrupt;
+        desc.kind = Kind::Corrupt;
         size_t colon = rest.find(':');
         if (colon == std::string::npos) return false;
-        if (!ParseUnsigned(rest.substr(0, colon), &spec.offset)) return false;
-        if (!ParseUnsigned(rest.substr(colon + 1), &spec.length)) return false;
+        if (!ParseUnsigned(rest.substr(0, colon), &desc.offset)) return false;
+        if (!ParseUnsigned(rest.substr(colon + 1), &desc.length)) return false;
     } else {
         return false;
     }
-    *out = spec;
+    *out = desc;
     return true;
 }
 

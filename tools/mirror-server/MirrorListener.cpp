@@ -10,30 +10,30 @@ namespace net = boost::asio;
 using tcp = boost::asio::ip::tcp;
 
 MirrorListener::MirrorListener(net::io_context& io, ServerContext& context, size_t mirrorIndex,
-                               const MirrorSpec& spec)
-    : io(io), context(context), index(mirrorIndex), spec(spec), acceptor(io) {}
+                               const MirrorSpec& desc)
+    : io(io), context(context), index(mirrorIndex), desc(desc), acceptor(io) {}
 
 bool MirrorListener::Open(std::string* error) {
     boost::system::error_code ec;
-    if (spec.Tls()) {
+    if (desc.Tls()) {
         tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
         tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
                          net::ssl::context::no_sslv3);
-        tls->use_certificate_chain_file(spec.certFile, ec);
-        if (!ec) tls->use_private_key_file(spec.keyFile, net::ssl::context::pem, ec);
+        tls->use_certificate_chain_file(desc.certFile, ec);
+        if (!ec) tls->use_private_key_file(desc.keyFile, net::ssl::context::pem, ec);
         if (ec) {
             *error = "TLS certificate or key: " + ec.message();
             return false;
         }
     }
-    tcp::endpoint endpoint(net::ip::make_address_v4(spec.addr, ec), spec.port);
+    tcp::endpoint endpoint(net::ip::make_address_v4(desc.addr, ec), desc.port);
     if (!ec) acceptor.open(endpoint.protocol(), ec);
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
         *error =
-            "cannot listen on " + spec.addr + ":" + std::to_string(spec.port) + ": " + ec.message();
+            "cannot listen on " + desc.addr + ":" + std::to_string(desc.port) + ": " + ec.message();
         return false;
     }
     return true;
@@ -42,7 +42,7 @@ bool MirrorListener::Open(std::string* error) {
 std::string MirrorListener::BaseUrl() const {
     boost::system::error_code ec;
     auto endpoint = acceptor.local_endpoint(ec);
-    return std::string(spec.Tls() ? "https" : "http") + "://" + spec.addr + ":" +
+    return std::string(desc.Tls() ? "https" : "http") + "://" + desc.addr + ":" +
            std::to_string(endpoint.port());
 }
 

@@ -17,7 +17,7 @@ namespace mirrorserver {
 class MirrorListener {
 public:
     MirrorListener(boost::asio::io_context& io, ServerContext& context, size_t mirrorIndex,
-                   const MirrorSpec& spec);
+                   const MirrorSpec& desc);
     MirrorListener(const MirrorListener&) = delete;
     MirrorListener& operator=(const MirrorListener&) = delete;
 
@@ -33,7 +33,7 @@ private:
     boost::asio::io_context& io;
     ServerContext& context;
     size_t index;
-    MirrorSpec spec;
+    MirrorSpec desc;
     boost::asio::ip::tcp::acceptor acceptor;
     std::unique_ptr<boost::asio::ssl::context> tls;
 };

@@ -2,11 +2,11 @@
 
 namespace mirrorserver {
 
-MirrorState::MirrorState(const MirrorSpec& spec) {
-    settings.fault = spec.fault;
-    settings.rate = spec.rate;
-    settings.flag = spec.flag;
-    settings.delayMs = spec.delayMs;
+MirrorState::MirrorState(const MirrorSpec& desc) {
+    settings.fault = desc.fault;
+    settings.rate = desc.rate;
+    settings.flag = desc.flag;
+    settings.delayMs = desc.delayMs;
 }
 
 MirrorSettings MirrorState::Settings() const {

@@ -20,7 +20,7 @@ struct MirrorSettings {
 
 class MirrorState {
 public:
-    explicit MirrorState(const MirrorSpec& spec);
+    explicit MirrorState(const MirrorSpec& desc);
     MirrorState(const MirrorState&) = delete;
     MirrorState& operator=(const MirrorState&) = delete;
 

@@ -12,7 +12,7 @@ bool IsLoopbackV4(const std::string& text) {
     return !ec && address.is_loopback();
 }
 
-bool ApplyMirrorKey(const std::string& key, const std::string& value, MirrorSpec* spec,
+bool ApplyMirrorKey(const std::string& key, const std::string& value, MirrorSpec* desc,
                     std::string* error) {
     uint64_t number = 0;
     if (key == "addr") {
@@ -21,39 +21,39 @@ bool ApplyMirrorKey(const std::string& key, const std::string& value, MirrorSpec
             *error = "addr must be a 127.x.y.z address: " + value;
             return false;
         }
-        spec->addr = value;
+        desc->addr = value;
     } else if (key == "port") {
         if (!ParseUnsigned(value, &number) || number > 65535) {
             *error = "bad port: " + value;
             return false;
         }
-        spec->port = static_cast<uint16_t>(number);
+        desc->port = static_cast<uint16_t>(number);
     } else if (key == "tls") {
         size_t colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
             *error = "tls needs CERT:KEY";
             return false;
         }
-        spec->certFile = value.substr(0, colon);
-        spec->keyFile = value.substr(colon + 1);
+        desc->certFile = value.substr(0, colon);
+        desc->keyFile = value.substr(colon + 1);
     } else if (key == "rate") {
-        if (!ParseUnsigned(value, &spec->rate)) {
+        if (!ParseUnsigned(value, &desc->rate)) {
             *error = "bad rate: " + value;
             return false;
         }
     } else if (key == "fault") {
-        if (!FaultSpec::Parse(value, &spec->fault)) {
+        if (!FaultSpec::Parse(value, &desc->fault)) {
             *error = "bad fault: " + value;
             return false;
         }
     } else if (key == "flag") {
-        spec->flag = value;
+        desc->flag = value;
     } else if (key == "delay") {
         if (!ParseUnsigned(value, &number) || number > 600000) {
             *error = "bad delay: " + value;
             return false;
         }
-        spec->delayMs = static_cast<int>(number);
+        desc->delayMs = static_cast<int>(number);
     } else {
         *error = "unknown mirror key: " + key;
         return false;
@@ -64,15 +64,15 @@ bool ApplyMirrorKey(const std::string& key, const std::string& value, MirrorSpec
 }  // namespace
 
 bool MirrorSpec::Parse(const std::string& text, MirrorSpec* out, std::string* error) {
-    MirrorSpec spec;
+    MirrorSpec desc;
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
         if (comma == std::string::npos) comma = text.size();
         std::string item = text.substr(start, comma - start);
         if (item.compare(0, 5, "flag=") == 0) {
-            // The health text may itself contain commas: it takes the rest of the spec.
-            spec.flag = text.substr(start + 5);
+            // The health text may itself contain commas: it takes the rest of the description.
+            desc.flag = text.substr(start + 5);
             break;
         }
         start = comma + 1;
@@ -82,9 +82,9 @@ bool MirrorSpec::Parse(const std::string& text, MirrorSpec* out, std::string* er
             *error = "mirror option without '=': " + item;
             return false;
         }
-        if (!ApplyMirrorKey(item.substr(0, eq), item.substr(eq + 1), &spec, error)) return false;
+        if (!ApplyMirrorKey(item.substr(0, eq), item.substr(eq + 1), &desc, error)) return false;
     }
-    *out = spec;
+    *out = desc;
     return true;
 }
 
@@ -124,9 +124,9 @@ bool ServerOptions::Parse(int argc, char** argv, ServerOptions* out, std::string
             }
             options.threads = static_cast<int>(n);
         } else if (arg == "--mirror") {
-            MirrorSpec spec;
-            if (!MirrorSpec::Parse(value, &spec, error)) return false;
-            options.mirrors.push_back(spec);
+            MirrorSpec desc;
+            if (!MirrorSpec::Parse(value, &desc, error)) return false;
+            options.mirrors.push_back(desc);
         } else {
             *error = "unknown option: " + arg;
             return false;

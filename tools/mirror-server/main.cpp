@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     context.urlPath = options.urlPath;
-    for (const auto& spec : options.mirrors) {
-        context.mirrors.push_back(std::make_unique<MirrorState>(spec));
+    for (const auto& desc : options.mirrors) {
+        context.mirrors.push_back(std::make_unique<MirrorState>(desc));
     }
 
     boost::asio::io_context io(options.threads);
