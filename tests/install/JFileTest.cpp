@@ -9,17 +9,12 @@
 #include <string>
 
 using testsupport::ReadFile;
+using testsupport::Exists;
 using testsupport::TempDir;
+using testsupport::Wide;
 using testsupport::WriteFile;
 
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
 TEST(JFileTest, ModeTextFollowsTheFlags) {
     struct Case {

@@ -46,6 +46,13 @@ std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
+bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+std::wstring Wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
+
 void WriteFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;

@@ -36,6 +36,9 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// A path as the wide text the system's file calls take.
+std::wstring Wide(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
 }  // namespace testsupport
