@@ -89,6 +89,11 @@ void SetupDlg::OnBtnBrower() {
 }
 
 bool SetupDlg::CheckBeforeInstall() {
+    if (!IsInstallAllowed()) {
+        WriteLog("OnBtnInstall(MySkinMessagxBox)");
+        ShowCheckFailure(33);
+        return false;
+    }
     InstallLocation location(*GetProductConfig(), x64Mode, setupHeader);
     std::wstring path, typed = controls.ReadPath();
     {
