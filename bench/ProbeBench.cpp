@@ -1,7 +1,8 @@
 // Mirror probing benchmark: ten loopback mirrors, each taking 1.5 s to answer its probes
 // (HEAD and /flag.php, 750 ms each; ranges are served at once). Prints the time from the
 // start of a download to the first byte written, and to the verified end. Asserts nothing.
-//   bench_probe [--runs N]
+//   bench_probe [--runs N] [--trace]   (--trace prints every log line with its time)
+#include "app/ILog.h"
 #include "download/DownloaderCurl.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/MirrorServer.h"
@@ -23,6 +24,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMirrors = 10;
 constexpr int kProbeDelayMs = 750;  // per request: HEAD, then /flag.php
 constexpr double kTargetSeconds = 2.0;
+
+Clock::time_point traceStart = Clock::now();
+
+int TraceLine(const char* text) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - traceStart).count();
+    fprintf(stderr, "%8.1f ms  %s", ms, text);
+    return 0;
+}
 
 struct Timing {
     double firstByte = -1;
@@ -48,7 +57,7 @@ Timing RunOnce(const std::string& manifest, const std::string& output) {
         }
         return 0;
     });
-    start = Clock::now();
+    start = traceStart = Clock::now();
     downloader.StartFromText(manifest.c_str(), static_cast<int>(manifest.size()), output.c_str());
     std::unique_lock<std::mutex> guard(lock);
     ended.wait_for(guard, std::chrono::seconds(120), [&] { return timing.endCode != 0; });
@@ -61,7 +70,11 @@ Timing RunOnce(const std::string& manifest, const std::string& output) {
 
 int main(int argc, char** argv) {
     int runs = 1;
-    if (argc == 3 && std::string(argv[1]) == "--runs") runs = std::max(1, atoi(argv[2]));
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
+        if (arg == "--trace") GetLog()->SetSink(&TraceLine);
+    }
     testsupport::TempDir dir;
     std::string content = dltest::MakeContent(4 * 1048576 + 77);
     testsupport::WriteFile(dir / "setup.exe", content);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class ProbeLog;
+
 class IcmpPing {
 public:
     static constexpr unsigned kTimeoutMs = 2000;
@@ -10,8 +12,9 @@ public:
     static constexpr unsigned short kRequestSize = 36;
 
     // Answered or not, with the echo time in *pingMs. Before Windows 10, and when no
-    // ICMP endpoint can be opened, the ping is skipped: answered with 0 ms.
-    static bool CheckPing(const std::string& url, int* pingMs);
+    // ICMP endpoint can be opened, the ping is skipped: answered with 0 ms. Log lines go
+    // to log when given.
+    static bool CheckPing(const std::string& url, int* pingMs, ProbeLog* log = nullptr);
 
 private:
     static bool IsWindows10OrLater();

@@ -189,6 +189,29 @@ TEST_F(DownloadTest, StopMidDownloadEndsEverythingWithoutAReport) {
     downloader.reset();
 }
 
+TEST_F(DownloadTest, StopWhileMirrorsAreProbedEndsWithoutAReportOrFile) {
+    MakeFile(1048576);
+    std::vector<Mirror> mirrors;
+    for (int i = 2; i <= 6; ++i) {
+        mirrors.push_back(At("127.0.0." + std::to_string(i)));
+        mirrors.back().probeDelayMs = 600000;
+    }
+    MirrorServer server(Source(), mirrors);
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(recorder.Callback());
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    for (int i = 0; i < 1500 && server.Stats(4).find("\"heads\":1") == std::string::npos; ++i) {
+        usleep(20000);
+    }
+    EXPECT_EQ(downloader->Stop(), S_OK);
+    // Waits for the probes: every probe thread has ended when the downloader is gone.
+    downloader.reset();
+    EXPECT_EQ(recorder.EndCount(), 0);
+    EXPECT_FALSE(testsupport::Exists(Output()));
+}
+
 TEST_F(DownloadTest, IgnoreRangeMirrorNeverCorruptsTheFile) {
     MakeFile(3 * 1048576 + 7);
     MirrorServer server(Source(), {At("127.0.0.2", "ignore-range"), At("127.0.0.3")});
