@@ -162,6 +162,17 @@ TEST_F(DownloadTest, HttpsMirrorsAreVerifiedAgainstTheTestCa) {
     ASSERT_EQ(fresh.WaitEnd(60), 5);
     EXPECT_TRUE(OutputMatches());
     EXPECT_EQ(downloader->GetUsedUrlInfo().size(), 2u);
+
+    // Trust shared between transfers follows the setting: without the CA, no trust again.
+    SetDownloadCaFile("");
+    std::remove(Output().c_str());
+    Recorder again;
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(again.Callback());
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    EXPECT_EQ(again.WaitEnd(60), 4);
+    EXPECT_EQ(downloader->GetError(), DownloadCheckUrlError);
 }
 
 TEST_F(DownloadTest, StopMidDownloadEndsEverythingWithoutAReport) {
