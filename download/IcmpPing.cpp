@@ -64,7 +64,8 @@ bool IcmpPing::ResolveFirstAddress(const std::string& host, unsigned long* addre
     return ok;
 }
 
-bool IcmpPing::CheckPing(const std::string& url, int* pingMs, ProbeLog* log) {
+bool IcmpPing::CheckPing(const std::string& url, int* pingMs, ProbeLog* log,
+                         const std::atomic<bool>* cancel) {
     *pingMs = 0;
     if (!IsWindows10OrLater()) return true;
     std::string host = HostWithoutPort(ExtractHost(url));
@@ -80,7 +81,9 @@ bool IcmpPing::CheckPing(const std::string& url, int* pingMs, ProbeLog* log) {
     bool answered = false;
     unsigned long address = inet_addr(host.c_str());
     if (address != INADDR_NONE) answered = Echo(icmp, address, pingMs);
-    if (!answered && ResolveFirstAddress(host, &address)) answered = Echo(icmp, address, pingMs);
+    bool cancelled = cancel != nullptr && cancel->load();
+    if (!answered && !cancelled && ResolveFirstAddress(host, &address))
+        answered = Echo(icmp, address, pingMs);
     IcmpCloseHandle(icmp);
     return answered;
 }

@@ -1,6 +1,7 @@
 // The ICMP echo test of a mirror's host.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class ProbeLog;
@@ -13,8 +14,9 @@ public:
 
     // Answered or not, with the echo time in *pingMs. Before Windows 10, and when no
     // ICMP endpoint can be opened, the ping is skipped: answered with 0 ms. Log lines go
-    // to log when given.
-    static bool CheckPing(const std::string& url, int* pingMs, ProbeLog* log = nullptr);
+    // to log when given; a raised cancel flag skips the second attempt.
+    static bool CheckPing(const std::string& url, int* pingMs, ProbeLog* log = nullptr,
+                          const std::atomic<bool>* cancel = nullptr);
 
 private:
     static bool IsWindows10OrLater();

@@ -58,7 +58,7 @@ void MirrorSelector::ProbeMirror(int id, Outcome& outcome, int64_t total) {
     ProbeLog& log = outcome.log;
     outcome.probed = true;
     int pingMs = 0;
-    record.pingOk = IcmpPing::CheckPing(record.url, &pingMs, &log);
+    record.pingOk = IcmpPing::CheckPing(record.url, &pingMs, &log, cancel);
     record.pingMs = pingMs;
     log.Write("Download_CheckPing: ID(%d), Invalid(%s), time(%d).\n", id, YesNo(record.pingOk),
               record.pingMs);

@@ -20,18 +20,22 @@ std::mutex storeLock;
 X509_STORE* sharedStore = nullptr;
 std::string sharedStoreCa;
 
-// What libcurl itself would load: the extra CA file in place of the default bundle, and
-// the system's certificate folder.
+// The system's certificates and the extra CA file, all read at once: a store that only
+// names a folder would read certificates into itself while transfers use it.
 X509_STORE* LoadStore(const std::string& extra) {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    const char* file = !extra.empty() ? extra.c_str() : info ? info->cainfo : nullptr;
+    const char* bundle = info ? info->cainfo : nullptr;
     const char* folder = info ? info->capath : nullptr;
     X509_STORE* store = X509_STORE_new();
     if (store == nullptr) return nullptr;
-    bool loaded = file == nullptr && folder == nullptr;
-    if (file != nullptr || folder != nullptr) {
-        loaded = X509_STORE_load_locations(store, file, folder) == 1;
+    bool loaded = true;
+    if (bundle != nullptr) {
+        loaded = X509_STORE_load_locations(store, bundle, nullptr) == 1;
+    } else if (folder != nullptr) {
+        loaded = X509_STORE_load_locations(store, nullptr, folder) == 1;
     }
+    if (loaded && !extra.empty())
+        loaded = X509_STORE_load_locations(store, extra.c_str(), nullptr) == 1;
     if (!loaded) {
         X509_STORE_free(store);
         return nullptr;
