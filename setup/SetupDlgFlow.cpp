@@ -161,8 +161,8 @@ WebPageContext SetupDlg::WebContext() {
 
 bool SetupDlg::ShowFinishWebPage(bool isNewInstall, bool oldEntry) {
     int shellResult = -1;
-    bool shown =
-        ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(), shellResult);
+    bool shown = ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(),
+                                     shellResult);
     if (shown) flags.shellExecuteResult = shellResult;
     return shown;
 }
@@ -220,8 +220,9 @@ int SetupDlg::ShowQuestionBoxSized(const std::wstring& title, const std::wstring
 }
 
 void SetupDlg::ShowMessageBox(const std::wstring& title, const std::wstring& message) {
-    RunOnUiThread(
-        [&] { ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11)); });
+    RunOnUiThread([&] {
+        ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11));
+    });
 }
 
 void SetupDlg::ReportInstallStart() {
@@ -320,8 +321,8 @@ void SetupDlg::DoInstall() {
     if (flags.alreadyDownloaded) seconds = 1;
     flags.downloadSeconds = seconds;
     const int result = created->GetStatus();
-    WriteLog("Download Finish Result : %s(%d).\n",
-             result == kDownloadFinished ? "succeed" : "failed", result);
+    WriteLog("Download Finish Result : %s(%d).\n", result == kDownloadFinished ? "succeed" : "failed",
+             result);
     if (reporter) {
         DownloadOutcome outcome = BuildDownloadOutcome(*created, result);
         outcome.seconds = static_cast<int>(seconds);
@@ -335,8 +336,7 @@ void SetupDlg::DoInstall() {
     ReleaseDownloader();
     DeleteFileW((target + L".cfg").c_str());
 
-    if (result == kDownloadFinished &&
-        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (result == kDownloadFinished && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
         WriteLog("Begin install...\n");
         {
             std::lock_guard<std::mutex> guard(choicesLock);

@@ -211,16 +211,17 @@ protected:
                ").exe";
     }
 
-    // Answers the skinned question box once it shows: its first or second button.
-    std::thread AnswerQuestionBox(bool first) {
-        return std::thread([first] {
+    // Answers the skinned box once it shows: the question box (600 x 260) by its first
+    // or second button, the message box (480 x 225) by its only one.
+    std::thread AnswerSkinnedBox(bool first, bool question = true) {
+        return std::thread([first, question] {
             HWND box = nullptr;
             for (int i = 0; i < 6000 && (box = SkinMessageBox::LiveWindow()) == nullptr; ++i)
                 Sleep(10);
             if (box == nullptr) return;
             for (int i = 0; i < 1000 && SkinMessageBox::PaintersRunning() == 0; ++i) Sleep(2);
-            // The 600 x 260 box has its buttons on the right of its bottom row.
-            const int x = first ? 600 - 170 : 600 - 60, y = 260 - 27;
+            const int x = !question ? 480 / 2 : first ? 600 - 170 : 600 - 60;
+            const int y = question ? 260 - 27 : 225 - 27;
             const LPARAM at = MAKELPARAM(x, y);
             SendMessageW(box, WM_MOUSEMOVE, 0, at);
             SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
