@@ -4,6 +4,7 @@
 #include "demo/DemoPageShots.h"
 #include "demo/DemoProductConfig.h"
 #include "demo/ResourceFolder.h"
+#include "setup/PageObserver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 void ApplyDemoOverrides() {
     SetProductConfigForTesting(std::make_shared<DemoProductConfig>());
+    const char* shots = std::getenv("CV_DEMO_SHOTS");
+    if (shots != nullptr && *shots != 0) SetPageObserver(DemoPageShot);
     const char* folder = std::getenv("CV_RESOURCE_OVERRIDES");
     if (folder == nullptr || *folder == 0) return;
     std::string error;

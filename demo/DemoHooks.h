@@ -4,7 +4,8 @@
 
 #include "platform/win32.h"
 
-// Installs the demo product configuration and replaces resources with the files of the
+// Installs the demo product configuration, follows the pages for DemoPageShot when
+// CV_DEMO_SHOTS is set, and replaces resources with the files of the
 // folder named by CV_RESOURCE_OVERRIDES: "<type>-<id>[.ext]" (xml-501.xml, txt-503.txt;
 // type "string" is a string resource). Call first thing in the entry, before any thread.
 void ApplyDemoOverrides();
@@ -13,5 +14,6 @@ void ApplyDemoOverrides();
 // `page` (once the new page has been painted): NN-page<page>.png, numbered in order.
 void DemoPageShot(HWND window, int page);
 
-// Shots still waiting are taken now; later calls of DemoPageShot save nothing.
+// Ends the picture thread; shots still waiting are dropped (their window is closing) and
+// later calls of DemoPageShot save nothing.
 void FinishDemoPageShots();

@@ -30,9 +30,15 @@ void DemoPageShots::Finish() {
     {
         std::lock_guard<std::mutex> guard(lock);
         finishing = true;
+        waiting.clear();
         wake.notify_all();
     }
     if (worker.joinable()) worker.join();
+}
+
+int DemoPageShots::Attempted() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return requested;
 }
 
 int DemoPageShots::Saved() const {
@@ -49,7 +55,7 @@ void DemoPageShots::Run() {
             continue;
         }
         Shot next = waiting.front();
-        if (!finishing && std::chrono::steady_clock::now() < next.due) {
+        if (std::chrono::steady_clock::now() < next.due) {
             wake.wait_until(guard, next.due);
             continue;
         }

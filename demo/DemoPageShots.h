@@ -23,9 +23,10 @@ public:
     ~DemoPageShots();
 
     void Request(HWND window, int page);
-    // Takes the waiting shots at once and ends the thread.
+    // Drops the waiting shots and ends the thread.
     void Finish();
-    // Shots saved so far.
+    // Shots tried and shots saved so far.
+    int Attempted() const;
     int Saved() const;
 
 private:

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 using namespace testsupport;
 
@@ -103,8 +104,12 @@ TEST(DemoPageShotsTest, NoFolderNoShotsAndAGoneWindowIsSkipped) {
     TempDir dir;
     DemoPageShots on(dir.Path(), std::chrono::milliseconds(50));
     on.Request(reinterpret_cast<HWND>(0x1234), 2);
+    for (int i = 0; i < 3000 && on.Attempted() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(on.Attempted(), 1);
     on.Finish();
     on.Request(reinterpret_cast<HWND>(0x1234), 3);
+    EXPECT_EQ(on.Attempted(), 1);
     EXPECT_EQ(on.Saved(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
