@@ -27,7 +27,8 @@ constexpr int kChannelString = 1500;
 constexpr char kMakerHost[] = "www.clipvane.example";
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+    for (size_t at = text.find(from); at != std::wstring::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -142,7 +143,8 @@ void SetupDlg::CreateReporter() {
     settings.statsUrl = config->GetStatsUrl();
     settings.uuid = NewRunId();
     settings.productId = config->GetProductKey();
-    for (char& c : settings.productId) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : settings.productId)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     settings.option = option;
     settings.source = source;
     settings.version = versionDigits;
@@ -409,11 +411,16 @@ void SetupDlg::AnimationLoop() {
     auto stop = [this] { return closing || page == 3; };
     while (!stop()) {
         auto action = painter->ComposeAndPublish(animationStage, installProgress, stop);
-        if (action.showDownloadPage) SetPage(1);
+        if (action.showDownloadPage) ShowDownloadPageFromAnimation();
         if (action.pauseMs) Sleep(action.pauseMs);
         if (action.resetProgress) installProgress = 0;
     }
     animationRunning = false;
+}
+
+void SetupDlg::ShowDownloadPageFromAnimation() {
+    std::lock_guard<std::recursive_mutex> guard(paintLock);
+    if (page == 1) SetPage(1);
 }
 
 void SetupDlg::StepAnimationForTesting(int stage, int progress) {
@@ -433,7 +440,8 @@ void SetupDlg::OnPaint() {
             ProgressSnapshot snapshot;
             downloader->GetProgress(&snapshot);
             for (const auto& link : snapshot.links)
-                if (link.second.state == kLinkRunning) rangeSpeed += static_cast<int>(link.second.speed);
+                if (link.second.state == kLinkRunning)
+                    rangeSpeed += static_cast<int>(link.second.speed);
         }
         reporter->UpdateProgress(figures.percent, rangeSpeed,
                                  static_cast<int>(figures.averageSpeed), usedCdn);
@@ -465,8 +473,8 @@ PaintInputs SetupDlg::TakePaintInputs() {
             row.current = link.pos;
             row.speed = link.speed;
             row.finished = link.state != kLinkRunning;
-            row.status = link.state == kLinkRunning ? 0
-                         : link.state == kLinkDone  ? 3
+            row.status = link.state == kLinkRunning   ? 0
+                         : link.state == kLinkDone    ? 3
                          : link.state == kLinkRetired ? 1
                                                       : 2;
             row.url = link.url;
@@ -496,9 +504,10 @@ int SetupDlg::SetProgress(int kind, int value) {
 int SetupDlg::OnDownloadEvent(int code, int a, int b) {
     switch (code) {
         case 3: {
-            int percent = b == 0 ? 0
-                                 : static_cast<int>(static_cast<double>(static_cast<uint32_t>(a)) *
-                                                    100.0 / b);
+            int percent =
+                b == 0
+                    ? 0
+                    : static_cast<int>(static_cast<double>(static_cast<uint32_t>(a)) * 100.0 / b);
             downloadPercent = percent;
             char text[64];
             std::snprintf(text, sizeof(text), "Current Download Pos : %d.\n", percent);

@@ -190,6 +190,7 @@ TEST_F(SetupJourneyTest, DeadMirrorsShowRetryAndTryAgainSucceedsOnceTheyAreBack)
     Open(run, &window);
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     ASSERT_TRUE(LogHas(run, "Download Failed. Show retry.")) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
     for (size_t mirror : {0, 1, 2, 4, 5, 6}) ASSERT_TRUE(stage.Control(mirror, "fault=none"));
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     ExpectEnds(run);
@@ -204,22 +205,35 @@ TEST_F(SetupJourneyTest, DeadMirrorsShowRetryAndTryAgainSucceedsOnceTheyAreBack)
 }
 
 // Closed on the retry page: no question, and the close record tells the download failed
-// and carries the log archive.
+// and carries the log archive (with the diagnostics log of the temporary folder).
 TEST_F(SetupJourneyTest, ClosedOnRetryPageReportsDownloadFailureWithLogs) {
-    std::vector<std::string> options = kSmallRelease;
-    options.insert(options.end(), {"--scenario", "dead"});
-    DemoStage stage(options);
-    SetupRun run(stage, {});
+    std::vector<std::string> stageOptions = kSmallRelease;
+    stageOptions.insert(stageOptions.end(), {"--scenario", "dead"});
+    DemoStage stage(stageOptions);
+    TempDir temp;
+    WriteFile(temp / "devcon.log", "diagnostics of this machine\n");
+    SetupRun::Options options;
+    options.env["TMPDIR"] = temp.Path();
+    SetupRun run(stage, options);
     XWindow window;
     Open(run, &window);
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     ASSERT_TRUE(LogHas(run, "Download Failed. Show retry.")) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
     ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
     ExpectEnds(run);
     StatsRecord close = CloseRecord(stage);
     EXPECT_EQ(close.installStatus, "downLoad_fail");
     EXPECT_EQ(close.closeWay, "botton");
-    EXPECT_GE(close.files, 1) << "the log archive";
+    ASSERT_EQ(close.files, 1) << "the log archive";
+    bool archived = false;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(stage.Env("DEMO_STAGE_STATS_STORE"))) {
+        std::string content = ReadFile(entry.path().string());
+        if (content.rfind("PK\x03\x04", 0) == 0 && content.find("devcon.log") != std::string::npos)
+            archived = true;
+    }
+    EXPECT_TRUE(archived) << "a ZIP archive holding devcon.log";
     EXPECT_TRUE(run.InstallerArgs().empty());
 }
 
@@ -244,6 +258,7 @@ TEST_F(SetupJourneyTest, NewerManifestShowsOutOfDateMessageThenRetryPage) {
         },
         kWindowSeconds));
     // The retry page closes without a question.
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
     ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
     ExpectEnds(run);
     EXPECT_EQ(CloseRecord(stage).installStatus, "downLoad_fail");
@@ -293,7 +308,8 @@ TEST_F(SetupJourneyTest, CustomPanelChoicesReachTheInstaller) {
     ASSERT_TRUE(Click(window, kStartAfterCheck.x, kStartAfterCheck.y));
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
 
-    ASSERT_TRUE(WaitUntil([&] { return !run.OpenedUrls().empty(); }, kRunSeconds)) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(2, 1, kRunSeconds)) << "the finish page\n" << run.Log();
+    EXPECT_EQ(run.OpenedUrls().size(), 1u) << "the thank-you page";
     std::vector<std::string> args = run.InstallerArgs();
     ASSERT_EQ(args.size(), 4u) << run.Log();
     EXPECT_EQ(args[0], "/start_mode_online");
@@ -304,13 +320,7 @@ TEST_F(SetupJourneyTest, CustomPanelChoicesReachTheInstaller) {
     EXPECT_FALSE(std::filesystem::exists(run.Home() + "/Desktop/Clipvane.desktop"));
     EXPECT_EQ(run.ProductRecord(), "") << "started although start-after was off";
 
-    // The finish page's button; until the page is up a click does nothing.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            Click(window, kInstallButton.x, kInstallButton.y);
-            return run.WaitExit(2);
-        },
-        kRunSeconds));
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     ExpectEnds(run);
     std::string product = run.ProductRecord();
     EXPECT_NE(product.find("arg=--installmode"), std::string::npos) << product;

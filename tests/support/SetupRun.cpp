@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ namespace testsupport {
 namespace {
 
 const char* kSetupBinary = CV_BINARY_DIR "/demo/clipvane-setup-demo";
+const uid_t kNobody = 65534;
 
 void WriteScript(const std::string& path, const std::string& text) {
     WriteFile(path, text);
@@ -96,8 +98,30 @@ SetupRun::SetupRun(const DemoStage& stage, const Options& options)
     env["DEMO_INSTALLER_STEP_MS"] = std::to_string(options.installerStepMs);
     env["CV_DEMO_SHOTS"] = *dir / "shots";
     env["NO_AT_BRIDGE"] = "1";
+    if (geteuid() == 0) {
+        // The product, started as the desktop user, records into a folder it may write.
+        chmod(dir->Path().c_str(), 0755);
+        std::filesystem::create_directories(*dir / "product");
+        chmod((*dir / "product").c_str(), 0777);
+        env["DEMO_PRODUCT_RECORD"] = *dir / "product/started.txt";
+        env["PKEXEC_UID"] = std::to_string(kNobody);
+        env.erase("SUDO_UID");
+    }
     for (const auto& [key, value] : options.env) env[key] = value;
     for (const auto& [key, value] : env) environment.push_back(key + "=" + value);
+}
+
+void SetupRun::StartDesktopUser() {
+    const pid_t parent = getpid();
+    desktopUser = fork();
+    if (desktopUser == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+        // After the change of user, which clears it; exec drops the descriptors of the test.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        execlp("sleep", "sleep", "100000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
 }
 
 SetupRun::~SetupRun() {
@@ -106,9 +130,14 @@ SetupRun::~SetupRun() {
         if (!exited) waitpid(pid, nullptr, 0);
         NothingLeft(5);
     }
+    if (desktopUser > 0) {
+        kill(desktopUser, SIGKILL);
+        waitpid(desktopUser, nullptr, 0);
+    }
 }
 
 bool SetupRun::Start() {
+    if (geteuid() == 0) StartDesktopUser();
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -164,6 +193,23 @@ bool SetupRun::NothingLeft(int seconds) {
     return WaitUntil([this] { return kill(-pid, 0) != 0 && errno == ESRCH; }, seconds);
 }
 
+int SetupRun::PageShots(int page) const {
+    const std::string suffix = "-page" + std::to_string(page) + ".png";
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(*dir / "shots", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            ++count;
+    }
+    return count;
+}
+
+bool SetupRun::WaitPageShot(int page, int count, int seconds) const {
+    return WaitUntil([&] { return PageShots(page) >= count; }, seconds);
+}
+
 std::string SetupRun::LogPath() const {
     return *dir / "home/Documents/Clipvane/Clipvane/Log/install.log";
 }
@@ -181,7 +227,9 @@ std::vector<std::string> SetupRun::InstallerArgs() const {
 std::vector<std::string> SetupRun::OpenedUrls() const {
     return Lines(ReadFile(*dir / "opened-urls.txt"));
 }
-std::string SetupRun::ProductRecord() const { return ReadFile(*dir / "product-started.txt"); }
+std::string SetupRun::ProductRecord() const {
+    return ReadFile(geteuid() == 0 ? *dir / "product/started.txt" : *dir / "product-started.txt");
+}
 std::string SetupRun::ElevationRecord() const { return ReadFile(*dir / "elevations.txt"); }
 std::string SetupRun::ProgramFiles() const { return *dir / "programs"; }
 std::string SetupRun::Home() const { return *dir / "home"; }

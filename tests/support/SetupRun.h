@@ -40,6 +40,11 @@ public:
     // True when no process of the run's group is left (waits up to `seconds`).
     bool NothingLeft(int seconds);
 
+    // The demo build saves a picture shortly after each page switch: waits until `count`
+    // pictures of `page` exist, which also tells that the page is up.
+    bool WaitPageShot(int page, int count, int seconds) const;
+    int PageShots(int page) const;
+
     std::string LogPath() const;
     std::string Log() const;
     std::vector<std::string> InstallerArgs() const;
@@ -51,7 +56,12 @@ public:
     std::string Shots() const;
 
 private:
+    // Run as root, the setup stands for an elevated one: the product starts as the desktop
+    // user, whom a process of "nobody" stands for.
+    void StartDesktopUser();
+
     std::unique_ptr<TempDir> dir;
+    pid_t desktopUser = -1;
     std::vector<std::string> environment;
     pid_t pid = -1;
     bool exited = false;
