@@ -22,7 +22,12 @@ DemoPageShots::~DemoPageShots() { Finish(); }
 void DemoPageShots::Request(HWND window, int page) {
     std::lock_guard<std::mutex> guard(lock);
     if (folder.empty() || finishing) return;
-    waiting.push_back({window, page, std::chrono::steady_clock::now() + settle});
+    // The animation applies its page at every stage of the intro: one picture per burst.
+    const auto now = std::chrono::steady_clock::now();
+    if (page == lastPage && now - lastRequest < kRepeatWindow) return;
+    lastPage = page;
+    lastRequest = now;
+    waiting.push_back({window, page, now + settle});
     wake.notify_all();
 }
 

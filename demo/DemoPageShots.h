@@ -1,6 +1,6 @@
-// Pictures of the setup window for the demo: each page switch asks for one; it is taken
-// after a short delay, once the repaint thread has drawn the new page, by a thread this
-// object owns.
+// Pictures of the setup window for the demo: each page switch asks for one (a switch to the
+// same page within a few seconds does not); it is taken after a short delay, once the
+// repaint thread has drawn the new page, by a thread this object owns.
 #pragma once
 
 #include "platform/win32.h"
@@ -35,6 +35,8 @@ private:
         int page;
         std::chrono::steady_clock::time_point due;
     };
+    static constexpr std::chrono::seconds kRepeatWindow{5};
+
     void Run();
     void Take(const Shot& shot);
 
@@ -45,6 +47,8 @@ private:
     std::deque<Shot> waiting;
     bool finishing = false;
     int requested = 0;
+    int lastPage = -1;
+    std::chrono::steady_clock::time_point lastRequest;
     int saved = 0;
     std::thread worker;
 };

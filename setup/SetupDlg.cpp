@@ -135,6 +135,7 @@ void SetupDlg::BuildControls() {
     installPath = location.InitialInstallPath();
     PageLayout layout = PageLayout::Build(kDesignWidth, kDesignHeight, x64Mode);
     controls.BuildControls(hwnd, layout, installPath, installOptions);
+    NotifyPageChange(hwnd, page);
 }
 
 void SetupDlg::CreateReporter() {

@@ -107,6 +107,7 @@ TEST(DemoPageShotsTest, NoFolderNoShotsAndAGoneWindowIsSkipped) {
     for (int i = 0; i < 3000 && on.Attempted() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(on.Attempted(), 1);
+    on.Request(reinterpret_cast<HWND>(0x1234), 2);  // the same page again at once: no picture
     on.Finish();
     on.Request(reinterpret_cast<HWND>(0x1234), 3);
     EXPECT_EQ(on.Attempted(), 1);
