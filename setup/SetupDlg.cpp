@@ -412,14 +412,16 @@ void SetupDlg::AnimationLoop() {
     auto stop = [this] { return closing || page == 3; };
     while (!stop()) {
         auto action = painter->ComposeAndPublish(animationStage, installProgress, stop);
-        if (action.showDownloadPage) ShowDownloadPageFromAnimation();
+        if (action.showDownloadPage) ShowDownloadPageUnlessMovedOn();
         if (action.pauseMs) Sleep(action.pauseMs);
         if (action.resetProgress) installProgress = 0;
     }
     animationRunning = false;
 }
 
-void SetupDlg::ShowDownloadPageFromAnimation() {
+// A download that failed at once has already sent the window to the retry page; the
+// animation's late switch must not take it back to the download page.
+void SetupDlg::ShowDownloadPageUnlessMovedOn() {
     std::lock_guard<std::recursive_mutex> guard(paintLock);
     if (page == 1) SetPage(1);
 }

@@ -138,9 +138,7 @@ protected:
     void StartThread(std::thread& thread, void (SetupDlg::*body)());
     void RepaintLoop();
     void AnimationLoop();
-    // The animation's switch to the download page, unless the flow has already left it
-    // (a download that fails at once reaches the retry page before the intro ends).
-    void ShowDownloadPageFromAnimation();
+    void ShowDownloadPageUnlessMovedOn();
     void StartReportLoop();
     void CookieStep();
     void InstallWorker();

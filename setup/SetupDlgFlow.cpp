@@ -89,6 +89,11 @@ void SetupDlg::OnBtnBrower() {
 }
 
 bool SetupDlg::CheckBeforeInstall() {
+    if (!IsInstallAllowed()) {
+        WriteLog("OnBtnInstall(MySkinMessagxBox)");
+        ShowCheckFailure(33);
+        return false;
+    }
     InstallLocation location(*GetProductConfig(), x64Mode, setupHeader);
     std::wstring path, typed = controls.ReadPath();
     {
@@ -156,8 +161,8 @@ WebPageContext SetupDlg::WebContext() {
 
 bool SetupDlg::ShowFinishWebPage(bool isNewInstall, bool oldEntry) {
     int shellResult = -1;
-    bool shown = ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(),
-                                     shellResult);
+    bool shown =
+        ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(), shellResult);
     if (shown) flags.shellExecuteResult = shellResult;
     return shown;
 }
@@ -215,9 +220,8 @@ int SetupDlg::ShowQuestionBoxSized(const std::wstring& title, const std::wstring
 }
 
 void SetupDlg::ShowMessageBox(const std::wstring& title, const std::wstring& message) {
-    RunOnUiThread([&] {
-        ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11));
-    });
+    RunOnUiThread(
+        [&] { ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11)); });
 }
 
 void SetupDlg::ReportInstallStart() {
@@ -316,9 +320,13 @@ void SetupDlg::DoInstall() {
     if (flags.alreadyDownloaded) seconds = 1;
     flags.downloadSeconds = seconds;
     const int result = created->GetStatus();
-    WriteLog("Download Finish Result : %s(%d).\n", result == kDownloadFinished ? "succeed" : "failed",
-             result);
-    if (reporter) reporter->MarkDownloadEnd(BuildDownloadOutcome(*created, result));
+    WriteLog("Download Finish Result : %s(%d).\n",
+             result == kDownloadFinished ? "succeed" : "failed", result);
+    if (reporter) {
+        DownloadOutcome outcome = BuildDownloadOutcome(*created, result);
+        outcome.seconds = static_cast<int>(seconds);
+        reporter->MarkDownloadEnd(outcome);
+    }
     downloadSucceeded = result == kDownloadFinished;
     downloadError = static_cast<int>(created->GetError());
     downloadErrorName = created->GetErrorName();
@@ -327,7 +335,8 @@ void SetupDlg::DoInstall() {
     ReleaseDownloader();
     DeleteFileW((target + L".cfg").c_str());
 
-    if (result == kDownloadFinished && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (result == kDownloadFinished &&
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
         WriteLog("Begin install...\n");
         {
             std::lock_guard<std::mutex> guard(choicesLock);
