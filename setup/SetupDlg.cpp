@@ -10,6 +10,7 @@
 #include "lang/Language.h"
 #include "setup/FinishWebPages.h"
 #include "setup/InstallLocation.h"
+#include "setup/PageObserver.h"
 #include "setup/SetupFileName.h"
 #include "skin/InfoViewDlg.h"
 #include "skin/SkinMessageBox.h"
@@ -133,6 +134,7 @@ void SetupDlg::BuildControls() {
     installPath = location.InitialInstallPath();
     PageLayout layout = PageLayout::Build(kDesignWidth, kDesignHeight, x64Mode);
     controls.BuildControls(hwnd, layout, installPath, installOptions);
+    NotifyPageChange(hwnd, page);
 }
 
 void SetupDlg::CreateReporter() {
@@ -284,6 +286,7 @@ void SetupDlg::SetPage(int newPage) {
     controls.SetPage(newPage, downloadFinished, installSucceeded != 0);
     if (newPage == 0) optionsOpen = false;
     page = newPage;
+    NotifyPageChange(hwnd, newPage);
 }
 
 void SetupDlg::OnBtnInstall() {
