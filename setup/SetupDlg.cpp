@@ -10,6 +10,7 @@
 #include "lang/Language.h"
 #include "setup/FinishWebPages.h"
 #include "setup/InstallLocation.h"
+#include "setup/PageObserver.h"
 #include "setup/SetupFileName.h"
 #include "skin/InfoViewDlg.h"
 #include "skin/SkinMessageBox.h"
@@ -136,6 +137,7 @@ void SetupDlg::BuildControls() {
     installPath = location.InitialInstallPath();
     PageLayout layout = PageLayout::Build(kDesignWidth, kDesignHeight, x64Mode);
     controls.BuildControls(hwnd, layout, installPath, installOptions);
+    NotifyPageChange(hwnd, page);
 }
 
 void SetupDlg::CreateReporter() {
@@ -288,6 +290,7 @@ void SetupDlg::SetPage(int newPage) {
     controls.SetPage(newPage, downloadFinished, installSucceeded != 0);
     if (newPage == 0) optionsOpen = false;
     page = newPage;
+    NotifyPageChange(hwnd, newPage);
 }
 
 void SetupDlg::OnBtnInstall() {
@@ -411,11 +414,18 @@ void SetupDlg::AnimationLoop() {
     auto stop = [this] { return closing || page == 3; };
     while (!stop()) {
         auto action = painter->ComposeAndPublish(animationStage, installProgress, stop);
-        if (action.showDownloadPage) SetPage(1);
+        if (action.showDownloadPage) ShowDownloadPageUnlessMovedOn();
         if (action.pauseMs) Sleep(action.pauseMs);
         if (action.resetProgress) installProgress = 0;
     }
     animationRunning = false;
+}
+
+// A download that failed at once has already sent the window to the retry page; the
+// animation's late switch must not take it back to the download page.
+void SetupDlg::ShowDownloadPageUnlessMovedOn() {
+    std::lock_guard<std::recursive_mutex> guard(paintLock);
+    if (page == 1) SetPage(1);
 }
 
 void SetupDlg::StepAnimationForTesting(int stage, int progress) {

@@ -138,6 +138,7 @@ protected:
     void StartThread(std::thread& thread, void (SetupDlg::*body)());
     void RepaintLoop();
     void AnimationLoop();
+    void ShowDownloadPageUnlessMovedOn();
     void StartReportLoop();
     void CookieStep();
     void InstallWorker();

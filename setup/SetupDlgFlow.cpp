@@ -89,6 +89,11 @@ void SetupDlg::OnBtnBrower() {
 }
 
 bool SetupDlg::CheckBeforeInstall() {
+    if (!IsInstallAllowed()) {
+        WriteLog("OnBtnInstall(MySkinMessagxBox)");
+        ShowCheckFailure(33);
+        return false;
+    }
     InstallLocation location(*GetProductConfig(), x64Mode, setupHeader);
     std::wstring path, typed = controls.ReadPath();
     {
@@ -318,7 +323,11 @@ void SetupDlg::DoInstall() {
     const int result = created->GetStatus();
     WriteLog("Download Finish Result : %s(%d).\n", result == kDownloadFinished ? "succeed" : "failed",
              result);
-    if (reporter) reporter->MarkDownloadEnd(BuildDownloadOutcome(*created, result));
+    if (reporter) {
+        DownloadOutcome outcome = BuildDownloadOutcome(*created, result);
+        outcome.seconds = static_cast<int>(seconds);
+        reporter->MarkDownloadEnd(outcome);
+    }
     downloadSucceeded = result == kDownloadFinished;
     downloadError = static_cast<int>(created->GetError());
     downloadErrorName = created->GetErrorName();

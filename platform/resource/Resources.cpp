@@ -16,6 +16,9 @@ struct Override {
     std::string data;
     ResourceEntry entry;
     bool removed = false;
+    // Cleared overrides keep their text (handed-out pointers stay valid) but no longer
+    // hide the built-in resource.
+    bool cleared = false;
 };
 
 std::mutex& OverrideLock() {
@@ -40,7 +43,8 @@ const ResourceEntry* Find(const std::string& type, unsigned id) {
     {
         std::lock_guard<std::mutex> guard(OverrideLock());
         auto it = Overrides().find({type, id});
-        if (it != Overrides().end()) return it->second.removed ? nullptr : &it->second.entry;
+        if (it != Overrides().end() && !it->second.cleared)
+            return it->second.removed ? nullptr : &it->second.entry;
     }
     for (size_t i = 0; i < kResourceTableSize; ++i) {
         if (kResourceTable[i].id == id && type == kResourceTable[i].type) return &kResourceTable[i];
@@ -55,6 +59,7 @@ void OverrideResource(const std::string& type, unsigned id, const std::string& d
     Override& o = Overrides()[{type, id}];
     o.data = data;
     o.removed = false;
+    o.cleared = false;
     o.entry = ResourceEntry{nullptr, id, reinterpret_cast<const unsigned char*>(o.data.data()), o.data.size()};
     o.entry.type = Overrides().find({type, id})->first.first.c_str();
 }
@@ -63,11 +68,12 @@ void RemoveResource(const std::string& type, unsigned id) {
     std::lock_guard<std::mutex> guard(OverrideLock());
     Override& o = Overrides()[{type, id}];
     o.removed = true;
+    o.cleared = false;
 }
 
 void ClearResourceOverrides() {
     std::lock_guard<std::mutex> guard(OverrideLock());
-    for (auto& item : Overrides()) item.second.removed = true;
+    for (auto& item : Overrides()) item.second.cleared = true;
 }
 
 }  // namespace platform
