@@ -549,18 +549,55 @@ int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
     return result;
 }
 
+std::map<std::string, int64_t> DownloaderCurl::BytesWrittenByUrl(int64_t start, int64_t end) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    std::map<std::string, int64_t> written;
+    for (auto& entry : links) {
+        const LinkItem& link = entry.second;
+        // What a link wrote is [start, pos): its planned end says nothing after a move.
+        int64_t from = std::max(link.start, start);
+        int64_t to = std::min(link.pos - 1, end);
+        if (to >= from) written[link.url] += to - from + 1;
+    }
+    return written;
+}
+
+std::string DownloaderCurl::GetRepairURL(int64_t start, int64_t end, std::string* culprit) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    std::map<std::string, int64_t> written = BytesWrittenByUrl(start, end);
+    const int64_t length = end - start + 1;
+    // A mirror that wrote the whole damaged chunk served the damage: never ask it again. One
+    // that wrote part of it comes after every mirror that wrote none.
+    auto suspicion = [&](const std::string& url) {
+        auto found = written.find(url);
+        if (found == written.end()) return 0;
+        return found->second >= length ? 2 : 1;
+    };
+    const LinkItem* best = nullptr;
+    for (auto& entry : links) {
+        const LinkItem& link = entry.second;
+        if (link.state != kLinkRunning && link.state != kLinkRetired && link.state != kLinkDone)
+            continue;
+        if (link.speed == 0 || suspicion(link.url) == 2) continue;
+        if (best == nullptr || suspicion(link.url) < suspicion(best->url) ||
+            (suspicion(link.url) == suspicion(best->url) && link.speed > best->speed))
+            best = &link;
+    }
+    culprit->clear();
+    for (auto& entry : written) {
+        if (culprit->empty() || entry.second > written[*culprit]) *culprit = entry.first;
+    }
+    if (best == nullptr) return std::string();
+    if (IsCdnUrl(best->url)) usingCdn = true;
+    return best->url;
+}
+
 HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    const std::string* exclude = nullptr;
-    for (auto& entry : links) {
-        if (entry.second.start <= start && entry.second.end >= end) {
-            exclude = &entry.second.url;
-            break;
-        }
-    }
-    std::string target = GetBestURL(exclude);
+    std::string culprit;
+    std::string target = GetRepairURL(start, end, &culprit);
     if (target.empty()) {
-        if (!cdnFallback.valid) {
+        if (!cdnFallback.valid || BytesWrittenByUrl(start, end)[cdnFallback.url] > end - start) {
             WriteLog("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
                      static_cast<int>(start), static_cast<int>(end));
             repairUrl.clear();
@@ -568,7 +605,7 @@ HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
         }
         target = cdnFallback.url;
         usingCdn = true;
-        switchInfo.push_back({exclude ? ExtractHost(*exclude) : std::string(), 0});
+        switchInfo.push_back({culprit.empty() ? std::string() : ExtractHost(culprit), 0});
     }
     repairUrl = target;
     LinkItem& link = NewLink(target, start, end, 0);

@@ -92,6 +92,11 @@ private:
     // With the file lock held.
     LinkItem& NewLink(const std::string& url, int64_t start, int64_t end, int attempts);
     std::string GetBestURL(const std::string* exclude);
+    // Bytes of [start, end] that each mirror's links wrote.
+    std::map<std::string, int64_t> BytesWrittenByUrl(int64_t start, int64_t end);
+    // The mirror to fetch the damaged chunk [start, end] again, or empty when none is left;
+    // *culprit is the mirror that wrote most of it.
+    std::string GetRepairURL(int64_t start, int64_t end, std::string* culprit);
     // The fastest link in state 0, 1 or 3 on another URL; null when none has a speed.
     const LinkItem* GetBestLink(const std::string* exclude);
     bool IsFallbackUrl(const std::string& url) const;

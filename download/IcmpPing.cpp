@@ -1,7 +1,7 @@
 #include "download/IcmpPing.h"
 
-#include "app/ILog.h"
 #include "download/MirrorUrl.h"
+#include "download/ProbeLog.h"
 #include "platform/win32.h"
 
 #include <cstring>
@@ -64,7 +64,8 @@ bool IcmpPing::ResolveFirstAddress(const std::string& host, unsigned long* addre
     return ok;
 }
 
-bool IcmpPing::CheckPing(const std::string& url, int* pingMs) {
+bool IcmpPing::CheckPing(const std::string& url, int* pingMs, ProbeLog* log,
+                         const std::atomic<bool>* cancel) {
     *pingMs = 0;
     if (!IsWindows10OrLater()) return true;
     std::string host = HostWithoutPort(ExtractHost(url));
@@ -74,13 +75,15 @@ bool IcmpPing::CheckPing(const std::string& url, int* pingMs) {
     HANDLE icmp = IcmpCreateFile();
     if (icmp == INVALID_HANDLE_VALUE) {
         // Without an endpoint the ping says nothing about the mirror.
-        WriteLog("WSASocket() failed: %d\n", static_cast<int>(GetLastError()));
+        ProbeLog::WriteTo(log, "WSASocket() failed: %d\n", static_cast<int>(GetLastError()));
         return true;
     }
     bool answered = false;
     unsigned long address = inet_addr(host.c_str());
     if (address != INADDR_NONE) answered = Echo(icmp, address, pingMs);
-    if (!answered && ResolveFirstAddress(host, &address)) answered = Echo(icmp, address, pingMs);
+    bool cancelled = cancel != nullptr && cancel->load();
+    if (!answered && !cancelled && ResolveFirstAddress(host, &address))
+        answered = Echo(icmp, address, pingMs);
     IcmpCloseHandle(icmp);
     return answered;
 }

@@ -1,7 +1,7 @@
 #include "download/MirrorProbe.h"
 
-#include "app/ILog.h"
 #include "download/MirrorUrl.h"
+#include "download/ProbeLog.h"
 #include "download/TlsSettings.h"
 
 #include <curl/curl.h>
@@ -61,8 +61,8 @@ int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
         }
     }
     curl_easy_cleanup(handle);
-    WriteLog("Download_GetDownloadFileLenth : result(%d), url_err(%d).\n", static_cast<int>(length),
-             static_cast<int>(result));
+    ProbeLog::WriteTo(log, "Download_GetDownloadFileLenth : result(%d), url_err(%d).\n",
+                      static_cast<int>(length), static_cast<int>(result));
     return length;
 }
 
@@ -86,7 +86,8 @@ bool MirrorProbe::GetNetworkNotFull(const std::string& url) {
     for (const char* scheme : {"https://", "http://"}) {
         if (cancel != nullptr && cancel->load()) return false;
         std::string reply = HttpGetText(scheme + host + "/flag.php");
-        WriteLog("Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(), reply.c_str());
+        ProbeLog::WriteTo(log, "Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(),
+                          reply.c_str());
         if (reply.size() >= 2 && reply[0] == '1') return true;
     }
     return false;

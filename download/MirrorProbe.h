@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <string>
 
+class ProbeLog;
+
 class MirrorProbe {
 public:
     static constexpr long kConnectTimeoutSeconds = 3;
     static constexpr long kTotalTimeoutSeconds = 5;
     static constexpr size_t kMaxReply = 4096;
 
-    // cancel may be null; it must outlive the probe.
-    explicit MirrorProbe(const std::atomic<bool>* cancel) : cancel(cancel) {}
+    // cancel may be null; it must outlive the probe. Log lines go to log when given.
+    explicit MirrorProbe(const std::atomic<bool>* cancel, ProbeLog* log = nullptr)
+        : cancel(cancel), log(log) {}
     MirrorProbe(const MirrorProbe&) = delete;
     MirrorProbe& operator=(const MirrorProbe&) = delete;
 
@@ -28,4 +31,5 @@ public:
 
 private:
     const std::atomic<bool>* cancel;
+    ProbeLog* log;
 };

@@ -2,6 +2,8 @@
 // the installer's end and the window's state at closing.
 #pragma once
 
+#include "download/LinkItem.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,11 +22,8 @@ struct MirrorReport {
     std::string switchReasons;  // used mirrors only: "repair,timeOut,..."
 };
 
-// A range that went to another mirror: kind 0 repair, 1 time-out, 2 failure, 3 split.
-struct SwitchRecord {
-    std::string host;
-    int kind = 0;
-};
+// The downloader's switch records (kind 0 repair, 1 time-out, 2 failure, 3 split) are
+// reported as they are.
 
 struct DownloadOutcome {
     std::vector<MirrorReport> allMirrors;
@@ -40,6 +39,9 @@ struct DownloadOutcome {
     bool cdnForFail = false;
     bool cdnForTimeout = false;
     bool cdnForSplit = false;
+    // The download's own duration as the controller measured it (1 for a file that was
+    // already complete); -1: the reporter's clock decides.
+    int seconds = -1;
 };
 
 // Adds each used mirror's switch reasons, each word once and followed by ",", and sets

@@ -202,33 +202,37 @@ void WebStatsManager::CheckNewVersion(bool refresh) {
             Log("error curl post: %s\n", error.c_str());
             return;
         }
-        CJsonObject answer(response), data;
-        int32_t cscode = -1;
-        if (!answer.Get("cscode", cscode) || cscode != 0) {
-            Log("Get cscode from Web stats failed, %s\n", response.c_str());
-            return;
-        }
-        if (!answer.Get("data", data)) {
-            Log("Get data from Web stats failed, %s\n", response.c_str());
-            return;
-        }
-        CJsonObject cache(GetUserInfoJson());
-        int32_t newVersion = 0;
-        bool hasVersion = data.Get("api_version", newVersion);
-        Log("Check web api version,%d.%d\n", ApiVersion(data), ApiVersion(cache));
-        if (!hasVersion) {
-            Log("Parse api version failed,%s\n", response.c_str());
-            return;
-        }
-        if (KeepCache(cache, newVersion, refresh)) return;
-        if (!data.Replace("update_time", TodayText())) data.Add("update_time", TodayText());
-        SetCache(data.ToString());
+        AcceptUserInfo(response, refresh);
     } catch (const std::exception& e) {
         Log("Error: WebStatsManager catch exception!! %s %s %d\n", e.what(), "WebStatsManager",
             __LINE__);
     } catch (...) {
         Log("Error: WebStatsManager catch exception!! %s %d\n", "WebStatsManager", __LINE__);
     }
+}
+
+void WebStatsManager::AcceptUserInfo(const std::string& response, bool refresh) {
+    CJsonObject answer(response), data;
+    int32_t cscode = -1;
+    if (!answer.Get("cscode", cscode) || cscode != 0) {
+        Log("Get cscode from Web stats failed, %s\n", response.c_str());
+        return;
+    }
+    if (!answer.Get("data", data)) {
+        Log("Get data from Web stats failed, %s\n", response.c_str());
+        return;
+    }
+    CJsonObject cache(GetUserInfoJson());
+    int32_t newVersion = 0;
+    bool hasVersion = data.Get("api_version", newVersion);
+    Log("Check web api version,%d.%d\n", ApiVersion(data), ApiVersion(cache));
+    if (!hasVersion) {
+        Log("Parse api version failed,%s\n", response.c_str());
+        return;
+    }
+    if (KeepCache(cache, newVersion, refresh)) return;
+    if (!data.Replace("update_time", TodayText())) data.Add("update_time", TodayText());
+    SetCache(data.ToString());
 }
 
 std::string WebStatsManager::CachePath() const { return config.cacheDir + kCacheFileName; }

@@ -40,6 +40,9 @@ public:
     static std::string BuildRequestBody(const WebStatsConfig& config);
     // "2026-Dec-13": four-digit year, English month abbreviation, two-digit day.
     static std::string TodayText();
+    // Takes the user-profile service's answer: its data object, dated today, replaces the
+    // cache unless the cached answer is of the same version and still recent.
+    void AcceptUserInfo(const std::string& response, bool refresh);
 
 private:
     struct Worker {

@@ -34,6 +34,8 @@ const LangEntry kEntries[] = {
     {90, L"__PRODUCT_NAME__ 仅会访问和保存安装文件，安全可靠。"},
     {91, L"是否立即继续安装 __PRODUCT_NAME__？"},
     {92, L"确定要取消吗？如果取消，安装将会停止。"},
+    {93, L"安装文件夹无效。请输入完整的文件夹路径，且不要包含以下字符：\" < > | ? *"},
+    {94, L"安装文件夹路径过长。请选择较短的路径。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

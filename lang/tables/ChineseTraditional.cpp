@@ -35,6 +35,8 @@ const LangEntry kEntries[] = {
     {90, L"__PRODUCT_NAME__ 僅會存取及儲存安裝檔案，安全可靠。"},
     {91, L"是否要立即繼續安裝 __PRODUCT_NAME__？"},
     {92, L"確定要取消嗎？若取消，安裝將會停止。"},
+    {93, L"安裝資料夾無效。請輸入完整的資料夾路徑，且不要包含以下字元：\" < > | ? *"},
+    {94, L"安裝資料夾路徑過長。請選擇較短的路徑。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -43,6 +43,10 @@ const LangEntry kEntries[] = {
      L"__PRODUCT_NAME__ přistupuje pouze k instalačním souborům a ukládá jen je, je to bezpečné."},
     {91, L"Chcete nyní pokračovat v instalaci __PRODUCT_NAME__?"},
     {92, L"Opravdu chcete proces zrušit? Instalace bude v takovém případě zastavena."},
+    {93,
+     L"Instalační složka není platná. Zadejte úplnou cestu ke složce bez těchto znaků: \" < > | ? "
+     L"*"},
+    {94, L"Cesta k instalační složce je příliš dlouhá. Zvolte kratší cestu."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

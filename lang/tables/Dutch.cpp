@@ -44,6 +44,10 @@ const LangEntry kEntries[] = {
      L"betrouwbaar."},
     {91, L"Wilt u nu doorgaan met het installeren van __PRODUCT_NAME__?"},
     {92, L"Weet u zeker dat u het proces wilt annuleren? Dan wordt de installatie gestopt."},
+    {93,
+     L"De installatiemap is ongeldig. Voer een volledig mappad in zonder een van deze tekens: \" < "
+     L"> | ? *"},
+    {94, L"Het pad van de installatiemap is te lang. Kies een korter pad."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -43,6 +43,10 @@ const LangEntry kEntries[] = {
      L"secure."},
     {91, L"Would you like to continue to install __PRODUCT_NAME__ now?"},
     {92, L"Are you sure to cancel the process? If so, the installation will be stopped."},
+    {93,
+     L"The installation folder is not valid. Please enter a full folder path without any of these "
+     L"characters: \" < > | ? *"},
+    {94, L"The installation folder path is too long. Please choose a shorter path."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

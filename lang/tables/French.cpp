@@ -44,6 +44,11 @@ const LangEntry kEntries[] = {
      L"c'est sûr et sécurisé."},
     {91, L"Voulez-vous continuer l'installation de __PRODUCT_NAME__ maintenant ?"},
     {92, L"Voulez-vous vraiment annuler l'opération ? L'installation sera alors interrompue."},
+    {93,
+     L"Le dossier d'installation n'est pas valide. Veuillez saisir un chemin de dossier complet "
+     L"sans aucun de ces caractères : \" < > | ? *"},
+    {94,
+     L"Le chemin du dossier d'installation est trop long. Veuillez choisir un chemin plus court."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -45,6 +45,10 @@ const LangEntry kEntries[] = {
     {91, L"Möchten Sie die Installation von __PRODUCT_NAME__ jetzt fortsetzen?"},
     {92,
      L"Möchten Sie den Vorgang wirklich abbrechen? In diesem Fall wird die Installation beendet."},
+    {93,
+     L"Der Installationsordner ist ungültig. Bitte geben Sie einen vollständigen Ordnerpfad ohne "
+     L"diese Zeichen ein: \" < > | ? *"},
+    {94, L"Der Pfad des Installationsordners ist zu lang. Bitte wählen Sie einen kürzeren Pfad."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

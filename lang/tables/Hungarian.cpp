@@ -42,6 +42,10 @@ const LangEntry kEntries[] = {
      L"biztonságos."},
     {91, L"Szeretné most folytatni a(z) __PRODUCT_NAME__ telepítését?"},
     {92, L"Biztosan megszakítja a folyamatot? Ebben az esetben a telepítés leáll."},
+    {93,
+     L"A telepítési mappa érvénytelen. Adjon meg egy teljes mappaelérési utat az alábbi karakterek "
+     L"nélkül: \" < > | ? *"},
+    {94, L"A telepítési mappa elérési útja túl hosszú. Válasszon rövidebb elérési utat."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -42,6 +42,11 @@ const LangEntry kEntries[] = {
     {90, L"__PRODUCT_NAME__ accederà e salverà solo i file di installazione: è sicuro e protetto."},
     {91, L"Vuoi continuare l'installazione di __PRODUCT_NAME__ adesso?"},
     {92, L"Vuoi davvero annullare l'operazione? In tal caso l'installazione verrà interrotta."},
+    {93,
+     L"La cartella di installazione non è valida. Inserisci un percorso completo senza nessuno di "
+     L"questi caratteri: \" < > | ? *"},
+    {94,
+     L"Il percorso della cartella di installazione è troppo lungo. Scegli un percorso più breve."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -42,6 +42,10 @@ const LangEntry kEntries[] = {
     {90, L"__PRODUCT_NAME__ bruker og lagrer bare installasjonsfilene. Det er trygt og sikkert."},
     {91, L"Vil du fortsette å installere __PRODUCT_NAME__ nå?"},
     {92, L"Er du sikker på at du vil avbryte prosessen? I så fall stoppes installasjonen."},
+    {93,
+     L"Installasjonsmappen er ugyldig. Skriv inn en fullstendig mappebane uten noen av disse "
+     L"tegnene: \" < > | ? *"},
+    {94, L"Banen til installasjonsmappen er for lang. Velg en kortere bane."},
     CV_LANG_UNSHOWN_ENTRIES,
 };
 

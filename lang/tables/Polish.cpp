@@ -44,6 +44,10 @@ const LangEntry kEntries[] = {
      L"bezpieczne."},
     {91, L"Czy chcesz teraz kontynuować instalację __PRODUCT_NAME__?"},
     {92, L"Czy na pewno chcesz anulować proces? Spowoduje to zatrzymanie instalacji."},
+    {93,
+     L"Folder instalacji jest nieprawidłowy. Wprowadź pełną ścieżkę folderu bez żadnego z tych "
+     L"znaków: \" < > | ? *"},
+    {94, L"Ścieżka folderu instalacji jest za długa. Wybierz krótszą ścieżkę."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -44,6 +44,10 @@ const LangEntry kEntries[] = {
     {91, L"Deseja continuar a instalação do __PRODUCT_NAME__ agora?"},
     {92,
      L"Tem certeza de que deseja cancelar o processo? Nesse caso, a instalação será interrompida."},
+    {93,
+     L"A pasta de instalação não é válida. Digite um caminho de pasta completo sem nenhum destes "
+     L"caracteres: \" < > | ? *"},
+    {94, L"O caminho da pasta de instalação é muito longo. Escolha um caminho mais curto."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

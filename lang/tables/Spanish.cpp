@@ -44,6 +44,10 @@ const LangEntry kEntries[] = {
      L"seguro y fiable."},
     {91, L"¿Desea continuar instalando __PRODUCT_NAME__ ahora?"},
     {92, L"¿Seguro que desea cancelar el proceso? Si lo hace, se detendrá la instalación."},
+    {93,
+     L"La carpeta de instalación no es válida. Introduzca una ruta de carpeta completa sin ninguno "
+     L"de estos caracteres: \" < > | ? *"},
+    {94, L"La ruta de la carpeta de instalación es demasiado larga. Elija una ruta más corta."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -43,6 +43,10 @@ const LangEntry kEntries[] = {
      L"__PRODUCT_NAME__ läser och sparar endast installationsfilerna. Det är säkert och tryggt."},
     {91, L"Vill du fortsätta att installera __PRODUCT_NAME__ nu?"},
     {92, L"Vill du verkligen avbryta processen? I så fall stoppas installationen."},
+    {93,
+     L"Installationsmappen är ogiltig. Ange en fullständig sökväg till en mapp utan något av dessa "
+     L"tecken: \" < > | ? *"},
+    {94, L"Sökvägen till installationsmappen är för lång. Välj en kortare sökväg."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -3,10 +3,49 @@
 #include "platform/window/WindowTypes.h"
 
 #include "platform/base/WidePath.h"
+#include "platform/window/WindowSnapshot.h"
 
 #include <cstdio>
+#include <mutex>
 
 using namespace platform::window;
+
+namespace {
+
+// The box open now, for tests that answer it; the widget is touched on the main thread only.
+std::mutex openLock;
+GtkWidget* openBox = nullptr;
+std::wstring openCaption, openText;
+
+}  // namespace
+
+namespace platform {
+
+bool OpenMessageBox(std::wstring* caption, std::wstring* text) {
+    std::lock_guard<std::mutex> guard(openLock);
+    if (openBox == nullptr) return false;
+    if (caption) *caption = openCaption;
+    if (text) *text = openText;
+    return true;
+}
+
+bool AnswerMessageBox(int id) {
+    {
+        std::lock_guard<std::mutex> guard(openLock);
+        if (openBox == nullptr) return false;
+    }
+    RunOnMainAndWait([id] {
+        GtkWidget* box = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(openLock);
+            box = openBox;
+        }
+        if (box != nullptr) gtk_dialog_response(GTK_DIALOG(box), id);
+    });
+    return true;
+}
+
+}  // namespace platform
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     std::string body = platform::ToUtf8(text ? text : L"");
@@ -71,7 +110,17 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         }
         for (size_t i = 0; i < count; ++i)
             gtk_dialog_add_button(GTK_DIALOG(box), buttons[i].label, buttons[i].id);
+        {
+            std::lock_guard<std::mutex> guard(openLock);
+            openBox = box;
+            openCaption = caption ? caption : L"Error";
+            openText = text ? text : L"";
+        }
         int response = gtk_dialog_run(GTK_DIALOG(box));
+        {
+            std::lock_guard<std::mutex> guard(openLock);
+            openBox = nullptr;
+        }
         gtk_widget_destroy(box);
         // Closing the box counts as Cancel where there is one, else as the only answer.
         if (response < 0) {

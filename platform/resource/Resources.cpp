@@ -16,8 +16,9 @@ struct Override {
     std::string data;
     ResourceEntry entry;
     bool removed = false;
-    // A cleared override is kept (handles stay valid) but no longer hides the table entry.
-    bool active = true;
+    // Cleared overrides keep their text (handed-out pointers stay valid) but no longer
+    // hide the built-in resource.
+    bool cleared = false;
 };
 
 std::mutex& OverrideLock() {
@@ -42,9 +43,8 @@ const ResourceEntry* Find(const std::string& type, unsigned id) {
     {
         std::lock_guard<std::mutex> guard(OverrideLock());
         auto it = Overrides().find({type, id});
-        if (it != Overrides().end() && it->second.active) {
+        if (it != Overrides().end() && !it->second.cleared)
             return it->second.removed ? nullptr : &it->second.entry;
-        }
     }
     for (size_t i = 0; i < kResourceTableSize; ++i) {
         if (kResourceTable[i].id == id && type == kResourceTable[i].type) return &kResourceTable[i];
@@ -59,9 +59,8 @@ void OverrideResource(const std::string& type, unsigned id, const std::string& d
     Override& o = Overrides()[{type, id}];
     o.data = data;
     o.removed = false;
-    o.active = true;
-    o.entry = ResourceEntry{nullptr, id, reinterpret_cast<const unsigned char*>(o.data.data()),
-                            o.data.size()};
+    o.cleared = false;
+    o.entry = ResourceEntry{nullptr, id, reinterpret_cast<const unsigned char*>(o.data.data()), o.data.size()};
     o.entry.type = Overrides().find({type, id})->first.first.c_str();
 }
 
@@ -69,12 +68,12 @@ void RemoveResource(const std::string& type, unsigned id) {
     std::lock_guard<std::mutex> guard(OverrideLock());
     Override& o = Overrides()[{type, id}];
     o.removed = true;
-    o.active = true;
+    o.cleared = false;
 }
 
 void ClearResourceOverrides() {
     std::lock_guard<std::mutex> guard(OverrideLock());
-    for (auto& item : Overrides()) item.second.active = false;
+    for (auto& item : Overrides()) item.second.cleared = true;
 }
 
 }  // namespace platform
@@ -84,8 +83,7 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    const auto* entry = platform::Find(platform::TypeName(type),
-                                       static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
+    const auto* entry = platform::Find(platform::TypeName(type), static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
     if (entry == nullptr) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return reinterpret_cast<HRSRC>(const_cast<platform::ResourceEntry*>(entry));
 }
@@ -93,9 +91,7 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
 HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource; }
 
 DWORD SizeofResource(HMODULE, HRSRC resource) {
-    return resource ? static_cast<DWORD>(
-                          reinterpret_cast<const platform::ResourceEntry*>(resource)->size)
-                    : 0;
+    return resource ? static_cast<DWORD>(reinterpret_cast<const platform::ResourceEntry*>(resource)->size) : 0;
 }
 
 LPVOID LockResource(HGLOBAL data) {

@@ -1,5 +1,6 @@
 // System version, processor and locale queries of the Win32 subset. The host reports
-// Windows 10.0 build 19045 unless WIN32_STANDIN_WINVER says "major.minor.build".
+// Windows 10.0 build 19045 unless WIN32_STANDIN_WINVER says "major.minor.build", and
+// the machine's own processor unless WIN32_STANDIN_ARCH says "x86" or "amd64".
 #pragma once
 
 #define PROCESSOR_ARCHITECTURE_INTEL 0

@@ -63,6 +63,11 @@ NET_API_STATUS NetApiBufferFree(LPVOID buffer) {
 }
 
 static WORD HostArchitecture() {
+    // Tests of 32-bit systems: "x86" or "amd64".
+    if (const char* arch = std::getenv("WIN32_STANDIN_ARCH")) {
+        if (std::strcmp(arch, "x86") == 0) return PROCESSOR_ARCHITECTURE_INTEL;
+        if (std::strcmp(arch, "amd64") == 0) return PROCESSOR_ARCHITECTURE_AMD64;
+    }
     utsname name{};
     if (uname(&name) != 0) return PROCESSOR_ARCHITECTURE_INTEL;
     if (std::strcmp(name.machine, "x86_64") == 0) return PROCESSOR_ARCHITECTURE_AMD64;

@@ -6,6 +6,7 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -29,5 +30,12 @@ bool PumpUntil(F done, unsigned timeoutMs) {
 }
 // Delivers a key press to a window as the keyboard would (VK_RETURN, VK_ESCAPE).
 void PressKey(HWND hwnd, UINT virtualKey);
+
+// The plain message box (MessageBoxW) open now: false when none is; otherwise its
+// caption and text. Callable from any thread.
+bool OpenMessageBox(std::wstring* caption, std::wstring* text);
+// Answers the open plain message box as a press on the button with that id (IDOK...)
+// would; false when none is open.
+bool AnswerMessageBox(int id);
 
 }  // namespace platform

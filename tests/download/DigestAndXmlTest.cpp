@@ -83,3 +83,51 @@ TEST(XMLParse, AttributesBySentinelReaders) {
     EXPECT_FALSE(doc->LoadFromMemory(nullptr, 0));
     EXPECT_EQ(XMLParse::AttributePath("download.url.size"), "download.url.<xmlattr>.size");
 }
+
+namespace {
+
+std::string Nested(int levels, const std::string& open = "<a>") {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text;
+}
+
+std::string Repeated(const std::string& part, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += part;
+    return text;
+}
+
+}  // namespace
+
+// The reader recurses per level: a deeply nested text used to exhaust the stack.
+TEST(XMLParse, DeepNestingIsRefusedWithoutCrashing) {
+    const std::string manifest =
+        "<download version=\"1\" size=\"5\"><url size=\"1\"><item_0 value=\"http://127.0.0.1/\"/>"
+        "</url></download>";
+    struct Case {
+        const char* desc;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"forty thousand levels", Nested(40000), false},
+        {"levels with attributes", Nested(40000, "<a b='1'>"), false},
+        {"\"/>\" inside a value does not end the tag", Nested(300, "<a v='/>'>"), false},
+        {"two hundred levels", Nested(200), true},
+        {"many empty siblings", "<r>" + Repeated("<a/>", 5000) + "</r>", true},
+        {"elements inside a comment do not count",
+         "<!--" + Repeated("<a>", 5000) + "-->" + manifest, true},
+        {"elements inside a section do not count",
+         "<r><![CDATA[" + Repeated("<a>", 5000) + "]]></r>", true},
+    };
+    for (const Case& c : cases) {
+        XMLParse doc;
+        EXPECT_EQ(doc.LoadFromMemory(c.text.c_str(), c.text.size()), c.loads) << c.desc;
+    }
+    XMLParse doc;
+    ASSERT_TRUE(doc.LoadFromMemory(("<!--" + Repeated("<a>", 5000) + "-->" + manifest).c_str(), 0));
+    std::string url;
+    EXPECT_TRUE(doc.GetString("download.url.item_0.value", &url));
+    EXPECT_EQ(url, "http://127.0.0.1/");
+}

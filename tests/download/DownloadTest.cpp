@@ -162,6 +162,17 @@ TEST_F(DownloadTest, HttpsMirrorsAreVerifiedAgainstTheTestCa) {
     ASSERT_EQ(fresh.WaitEnd(60), 5);
     EXPECT_TRUE(OutputMatches());
     EXPECT_EQ(downloader->GetUsedUrlInfo().size(), 2u);
+
+    // Trust shared between transfers follows the setting: without the CA, no trust again.
+    SetDownloadCaFile("");
+    std::remove(Output().c_str());
+    Recorder again;
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(again.Callback());
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    EXPECT_EQ(again.WaitEnd(60), 4);
+    EXPECT_EQ(downloader->GetError(), DownloadCheckUrlError);
 }
 
 TEST_F(DownloadTest, StopMidDownloadEndsEverythingWithoutAReport) {
@@ -187,6 +198,29 @@ TEST_F(DownloadTest, StopMidDownloadEndsEverythingWithoutAReport) {
         EXPECT_EQ(entry.second.state, kLinkRetired) << entry.first;
     }
     downloader.reset();
+}
+
+TEST_F(DownloadTest, StopWhileMirrorsAreProbedEndsWithoutAReportOrFile) {
+    MakeFile(1048576);
+    std::vector<Mirror> mirrors;
+    for (int i = 2; i <= 6; ++i) {
+        mirrors.push_back(At("127.0.0." + std::to_string(i)));
+        mirrors.back().probeDelayMs = 600000;
+    }
+    MirrorServer server(Source(), mirrors);
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(recorder.Callback());
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    for (int i = 0; i < 1500 && server.Stats(4).find("\"heads\":1") == std::string::npos; ++i) {
+        usleep(20000);
+    }
+    EXPECT_EQ(downloader->Stop(), S_OK);
+    // Waits for the probes: every probe thread has ended when the downloader is gone.
+    downloader.reset();
+    EXPECT_EQ(recorder.EndCount(), 0);
+    EXPECT_FALSE(testsupport::Exists(Output()));
 }
 
 TEST_F(DownloadTest, IgnoreRangeMirrorNeverCorruptsTheFile) {

@@ -30,7 +30,8 @@ const char* kServerBinary = CV_BINARY_DIR "/tools/mirror-server/mirror-server";
 std::string SpecText(const MirrorServer::Mirror& mirror) {
     std::string desc = "addr=" + mirror.addr + ",fault=" + mirror.fault +
                        ",rate=" + std::to_string(mirror.rate) +
-                       ",delay=" + std::to_string(mirror.delayMs);
+                       ",delay=" + std::to_string(mirror.delayMs) +
+                       ",probe-delay=" + std::to_string(mirror.probeDelayMs);
     if (mirror.tls) desc += ",tls=" + GetTestTls().certFile + ":" + GetTestTls().keyFile;
     if (!mirror.flag.empty()) desc += ",flag=" + mirror.flag;  // last: it may hold commas
     return desc;

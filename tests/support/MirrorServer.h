@@ -22,6 +22,7 @@ public:
         bool tls = false;   // HTTPS with the test certificate (GetTestTls)
         std::string flag;   // body of /flag.php; empty = the healthy answer
         int delayMs = 0;
+        int probeDelayMs = 0;  // HEAD and /flag.php only
     };
 
     // Starts the server and waits until every mirror listens; a failure fails the test.

@@ -247,6 +247,26 @@ TEST_F(MirrorServerTest, DelayHoldsEachAnswer) {
     EXPECT_GE(fetch.seconds, 0.35);
 }
 
+// The answer can only come after the delay, so a short client time-out proves it held.
+TEST_F(MirrorServerTest, ProbeDelayHoldsOnlyHeadAndHealthPage) {
+    MirrorServer::Mirror slowProbe;
+    slowProbe.probeDelayMs = 600000;
+    MirrorServer server(File(), {slowProbe});
+    FetchOptions head = Head();
+    head.timeoutMs = 500;
+    EXPECT_EQ(28, DoFetch(server.Urls()[0], head).curlCode);  // CURLE_OPERATION_TIMEDOUT
+    FetchOptions quick;
+    quick.timeoutMs = 500;
+    EXPECT_EQ(28, DoFetch(server.BaseUrl(0) + "/flag.php", quick).curlCode);
+
+    Fetch range = DoFetch(server.Urls()[0], Range("10-19"));
+    EXPECT_EQ(206, range.status);
+    EXPECT_EQ(Slice(10, 19), range.body);
+
+    EXPECT_EQ(200, server.Control(0, "probe-delay=0"));
+    EXPECT_EQ(200, DoFetch(server.Urls()[0], Head()).status);
+}
+
 TEST_F(MirrorServerTest, RateLimitHolds) {
     MirrorServer::Mirror limited;
     limited.rate = 512 * 1024;
@@ -349,6 +369,7 @@ TEST(MirrorServerOptions, BadCommandLinesAreRejected) {
         "--file " + (dir / "f.bin") + " --mirror rate=-5",
         "--file " + (dir / "f.bin") + " --mirror colour=blue",
         "--file " + (dir / "f.bin") + " --mirror tls=onlycert",
+        "--file " + (dir / "f.bin") + " --mirror probe-delay=-1",
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line);

@@ -7,6 +7,7 @@ MirrorState::MirrorState(const MirrorSpec& desc) {
     settings.rate = desc.rate;
     settings.flag = desc.flag;
     settings.delayMs = desc.delayMs;
+    settings.probeDelayMs = desc.probeDelayMs;
 }
 
 MirrorSettings MirrorState::Settings() const {
@@ -37,6 +38,11 @@ void MirrorState::SetFlag(const std::string& flag) {
 void MirrorState::SetDelay(int delayMs) {
     std::lock_guard<std::mutex> guard(lock);
     settings.delayMs = delayMs;
+}
+
+void MirrorState::SetProbeDelay(int delayMs) {
+    std::lock_guard<std::mutex> guard(lock);
+    settings.probeDelayMs = delayMs;
 }
 
 std::string MirrorState::StatsJson() const {

@@ -16,6 +16,7 @@ struct MirrorSettings {
     uint64_t rate = 0;
     std::string flag = kHealthyFlag;
     int delayMs = 0;
+    int probeDelayMs = 0;
 };
 
 class MirrorState {
@@ -30,6 +31,7 @@ public:
     void SetRate(uint64_t rate);
     void SetFlag(const std::string& flag);
     void SetDelay(int delayMs);
+    void SetProbeDelay(int delayMs);
 
     std::atomic<uint64_t> requests{0};
     std::atomic<uint64_t> bytes{0};

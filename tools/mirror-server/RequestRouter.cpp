@@ -120,6 +120,7 @@ ResponsePlan RequestRouter::Route(const RequestInfo& request) const {
         return plan;
     }
     bool head = request.method == "HEAD";
+    bool probe = head || path == "/flag.php";
     if (path == context.urlPath) {
         plan = ServeFile(request, settings, state);
     } else if (path == "/flag.php") {
@@ -133,7 +134,7 @@ ResponsePlan RequestRouter::Route(const RequestInfo& request) const {
         plan.body.clear();
         plan.fileBody = false;
     }
-    plan.delayMs = settings.delayMs;
+    plan.delayMs = settings.delayMs + (probe ? settings.probeDelayMs : 0);
     return plan;
 }
 
@@ -197,8 +198,8 @@ ResponsePlan RequestRouter::Control(const RequestInfo& request, const std::strin
     // Validate everything first so that a bad request changes nothing.
     FaultSpec fault;
     bool hasFault = false;
-    uint64_t rate = 0, delay = 0;
-    bool hasRate = false, hasDelay = false, hasFlag = false;
+    uint64_t rate = 0, delay = 0, probeDelay = 0;
+    bool hasRate = false, hasDelay = false, hasProbeDelay = false, hasFlag = false;
     std::string flag;
     std::string error;
     bool ok = ForEachParam(query, [&](const std::string& name, const std::string& value) {
@@ -217,6 +218,11 @@ ResponsePlan RequestRouter::Control(const RequestInfo& request, const std::strin
             if (!hasDelay) error = "bad delay: " + value;
             return hasDelay;
         }
+        if (name == "probe-delay") {
+            hasProbeDelay = ParseUnsigned(value, &probeDelay) && probeDelay <= 600000;
+            if (!hasProbeDelay) error = "bad probe-delay: " + value;
+            return hasProbeDelay;
+        }
         if (name == "flag") {
             hasFlag = true;
             flag = value;
@@ -229,6 +235,7 @@ ResponsePlan RequestRouter::Control(const RequestInfo& request, const std::strin
     if (hasFault) target->SetFault(fault);
     if (hasRate) target->SetRate(rate);
     if (hasDelay) target->SetDelay(static_cast<int>(delay));
+    if (hasProbeDelay) target->SetProbeDelay(static_cast<int>(probeDelay));
     if (hasFlag) target->SetFlag(flag);
     return TextReply(200, "ok", request.keepAlive);
 }

@@ -54,6 +54,12 @@ bool ApplyMirrorKey(const std::string& key, const std::string& value, MirrorSpec
             return false;
         }
         desc->delayMs = static_cast<int>(number);
+    } else if (key == "probe-delay") {
+        if (!ParseUnsigned(value, &number) || number > 600000) {
+            *error = "bad probe-delay: " + value;
+            return false;
+        }
+        desc->probeDelayMs = static_cast<int>(number);
     } else {
         *error = "unknown mirror key: " + key;
         return false;
@@ -92,7 +98,8 @@ const char* ServerOptions::Usage() {
     return "usage: mirror-server --file PATH [--path /download/NAME] [--ready-file F]\n"
            "                     [--threads N] --mirror SPEC [--mirror SPEC ...]\n"
            "SPEC: comma-separated addr=127.x.y.z, port=N, tls=CERT:KEY, rate=BYTES,\n"
-           "      fault=KIND, delay=MS, flag=TEXT (last: it takes the rest, commas too)\n"
+           "      fault=KIND, delay=MS, probe-delay=MS (HEAD and /flag.php only),\n"
+           "      flag=TEXT (last: it takes the rest, commas too)\n"
            "KIND: none, refuse, 404, 500, wrong-size:N, full, stall-after:N, reset-after:N,\n"
            "      corrupt:OFFSET:LEN, head-hang, ignore-range\n";
 }

@@ -1,7 +1,8 @@
 // The mirror-server command line:
 //   mirror-server --file PATH [--path /download/NAME] [--ready-file F] [--threads N]
 //                 --mirror SPEC [--mirror SPEC ...]
-// SPEC is comma-separated key=value: addr, port, tls=CERT:KEY, rate, fault, delay, and flag,
+// SPEC is comma-separated key=value: addr, port, tls=CERT:KEY, rate, fault, delay, probe-delay,
+// and flag,
 // which takes the rest of SPEC (so the health text may contain commas).
 #pragma once
 
@@ -27,6 +28,9 @@ struct MirrorSpec {
     FaultSpec fault;
     std::string flag = kHealthyFlag;
     int delayMs = 0;
+    // Added to delayMs for HEAD and /flag.php only: a mirror slow to be probed that still
+    // serves ranges at once.
+    int probeDelayMs = 0;
 
     bool Tls() const { return !certFile.empty(); }
     static bool Parse(const std::string& text, MirrorSpec* out, std::string* error);

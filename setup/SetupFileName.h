@@ -1,0 +1,15 @@
+// The install-source marks a setup can carry in its own file name, e.g.
+// clipvane_abc_def_20240426_xyz.exe: option "abc_def", source "xyz".
+#pragma once
+
+#include <string>
+
+struct SetupFileMarks {
+    std::string option, source;
+    bool found = false;  // a numeric marker was seen: option and source replace the old ones
+};
+
+// Reads the marks from the running module's path. The texts go onto elevated command
+// lines, so each part keeps only ASCII letters, digits, "-" and "."; the parts are
+// joined with "_", and a part left empty is dropped.
+SetupFileMarks ParseSetupFileName(const std::wstring& modulePath);
