@@ -99,10 +99,29 @@ TEST_F(SetupHeaderTest, BothVersionResourcesHoldTheReleaseLine) {
     for (int id : {503, 504}) {
         HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"txt");
         ASSERT_NE(r, nullptr) << id;
-        std::string text(static_cast<const char*>(LockResource(LoadResource(nullptr, r))), SizeofResource(nullptr, r));
+        std::string text(static_cast<const char*>(LockResource(LoadResource(nullptr, r))),
+                         SizeofResource(nullptr, r));
         EXPECT_EQ(text, "1.2.2.1 official (26/04/2024)");
     }
     wchar_t buffer[32];
     ASSERT_GT(LoadStringW(nullptr, 1500, buffer, 32), 0);
     EXPECT_STREQ(buffer, L"official");
+}
+
+// Tests of one program share the process: clearing overrides must give back the built-in
+// entries, not hide them from every later test.
+TEST_F(SetupHeaderTest, ClearedOverridesGiveBackTheBuiltInResource) {
+    auto text = [](unsigned id) {
+        HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"txt");
+        if (r == nullptr) return std::string("<missing>");
+        return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, r))),
+                           SizeofResource(nullptr, r));
+    };
+    platform::OverrideResource("txt", 504, "9.9.9.9");
+    platform::RemoveResource("txt", 503);
+    EXPECT_EQ(text(504), "9.9.9.9");
+    EXPECT_EQ(text(503), "<missing>");
+    platform::ClearResourceOverrides();
+    EXPECT_EQ(text(503), "1.2.2.1 official (26/04/2024)");
+    EXPECT_EQ(text(504), "1.2.2.1 official (26/04/2024)");
 }
