@@ -26,7 +26,10 @@ int LogSink(const char* text) {
 
 }  // namespace
 
-void StoreSetupDialog(SetupDlg* dialog) { delete holder.exchange(dialog); }
+void StoreSetupDialog(SetupDlg* dialog) {
+    std::unique_ptr<SetupDlg> old(holder.exchange(dialog));
+    if (old) old->StopWork();
+}
 
 SetupDlg* CurrentSetupDialog() { return holder.load(); }
 
@@ -49,10 +52,10 @@ int RunSetup(HINSTANCE instance) {
     SetAppInstance(instance);
     CWndShadow::InitializeShadows(instance);
     StoreSetupDialog(new WebsiteSmallDownloader());
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(SetupDlg::kTemplateId), nullptr, SetupDialogProc,
-                    0);
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(SetupDlg::kTemplateId), nullptr, SetupDialogProc, 0);
     // The dialog's threads end with it; nothing after the dialog needs it.
     std::unique_ptr<SetupDlg> dialog(TakeSetupDialog());
+    if (dialog) dialog->StopWork();
     dialog.reset();
     CloseInfoView();
     CoUninitialize();

@@ -63,7 +63,9 @@ SetupDlg::SetupDlg() {
     closeCommands = 0;
 }
 
-SetupDlg::~SetupDlg() {
+SetupDlg::~SetupDlg() { StopWork(); }
+
+void SetupDlg::StopWork() {
     closing = true;
     {
         std::lock_guard<std::recursive_mutex> guard(paintLock);

@@ -57,6 +57,10 @@ public:
 
     SetupDlg();
     ~SetupDlg() override;
+    // Stops the download and joins every worker. The destructor does it too, but by then a
+    // derived dialog is already half torn down while workers still call its virtual
+    // functions: whoever deletes a dialog calls this first.
+    void StopWork();
 
     INT_PTR OnInitDialog(HWND hwnd) override;
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

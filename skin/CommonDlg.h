@@ -5,6 +5,8 @@
 
 #include "platform/win32.h"
 
+#include <atomic>
+
 class CommonDlg {
 public:
     CommonDlg();
@@ -30,7 +32,9 @@ public:
     enum CloseCommand { kCloseOnCancel = 1, kCloseOnOk = 2 };
 
 protected:
-    HWND hwnd = nullptr;
+    // Set once on the dialog's thread when the window exists; other threads (painters,
+    // workers, whoever waits for the window) may read it at any time.
+    std::atomic<HWND> hwnd{nullptr};
     int useDesignSize = 0;
     int designWidth = 0;
     int designHeight = 0;

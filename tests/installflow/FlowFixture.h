@@ -170,6 +170,7 @@ protected:
         if (!dialog->Closing() && (dialog->Page() == 2 || dialog->Page() == 3)) CloseByButton();
         if (IsWindow(hwnd)) DestroyWindow(hwnd);
         platform::PumpMessages();
+        dialog->StopWork();
         delete dialog;
         FlowDlg::current = nullptr;
         dialog = nullptr;

@@ -114,7 +114,10 @@ protected:
 // The controller on a real window: the install worker is replaced, so no download runs.
 class SetupDialogTest : public IsolatedSetup {
 protected:
-    ~SetupDialogTest() override { dialog.reset(); }
+    ~SetupDialogTest() override {
+        if (dialog) dialog->StopWork();
+        dialog.reset();
+    }
 
     // Runs the dialog modally here; `drive` gets the window on the driver thread. When
     // `drive` returns with the dialog still open, the dialog is ended without closing.
@@ -135,6 +138,7 @@ protected:
         DialogBoxParamW(nullptr, MAKEINTRESOURCEW(SetupDlg::kTemplateId), nullptr, SetupDialogProc,
                         0);
         driver.join();
+        if (dialog) dialog->StopWork();
         dialog.reset(TakeSetupDialog());
     }
 
