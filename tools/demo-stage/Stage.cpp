@@ -121,10 +121,10 @@ bool Stage::StartMirrors(std::string* error) {
         DEMO_STAGE_MIRROR_SERVER, "--file", release, "--path", urlPath, "--ready-file",
         Path("mirrors.ready")};
     for (const MirrorPlan& plan : kMirrors) {
-        std::string spec = std::string("addr=") + plan.addr +
+        std::string desc = std::string("addr=") + plan.addr +
                            ",fault=" + (dead ? "refuse" : plan.fault) +
                            ",rate=" + (plan.slow ? std::to_string(options.slowRate) : rate);
-        argv.insert(argv.end(), {"--mirror", spec});
+        argv.insert(argv.end(), {"--mirror", desc});
         mirrorNames.push_back(plan.name);
     }
     argv.insert(argv.end(), {"--mirror", std::string("addr=") + kControlAddress});
