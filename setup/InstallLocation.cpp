@@ -13,7 +13,6 @@
 namespace {
 
 const char kRefusedLog[] = "OnBtnInstall(MySkinMessagxBox)";
-const DWORD kWin11FirstBuild = 22000;
 
 std::wstring KnownFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -229,21 +228,7 @@ bool InstallLocation::IsSystemSupported(DWORD supportedSystems) {
 }
 
 DWORD InstallLocation::SystemBit(DWORD major, DWORD minor, DWORD build) {
-    if ((build & 0xFFFF) >= kWin11FirstBuild) return 64;
-    if (major >= 10) return 32;
-    if (major != 6) return 1;
-    switch (minor) {
-        case 3:
-            return 16;
-        case 2:
-            return 8;
-        case 1:
-            return 4;
-        case 0:
-            return 2;
-        default:
-            return 0;
-    }
+    return static_cast<DWORD>(VersionClassOf(major, minor, build));
 }
 
 uint64_t InstallLocation::RequiredMegabytes(uint64_t packageSize, const std::wstring& path) {

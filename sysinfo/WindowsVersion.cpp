@@ -68,6 +68,10 @@ std::string GetVersionLabel() {
 int GetVersionClass() {
     unsigned major = 0, minor = 0, build = 0;
     GetOsVersion(major, minor, build);
+    return VersionClassOf(major, minor, build);
+}
+
+int VersionClassOf(unsigned major, unsigned minor, unsigned build) {
     if ((build & 0xFFFF) >= kWin11FirstBuild) return 64;
     if (major >= 10) return 32;
     if (major == 6) {

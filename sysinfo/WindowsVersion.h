@@ -8,6 +8,8 @@ void GetOsVersion(unsigned& major, unsigned& minor, unsigned& build);
 std::string GetVersionLabel();
 // One bit per system generation, to test against the product's supported systems.
 int GetVersionClass();
+// The same bit for a given version.
+int VersionClassOf(unsigned major, unsigned minor, unsigned build);
 bool IsWin7OrLater();
 bool IsVistaOrLater();
 bool Is64BitSystem();
