@@ -16,6 +16,8 @@ std::wstring Widen(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
 // A colon is part of a path only as a drive ("C:") at its start.
 bool IsForbiddenInPath(const std::wstring& path, size_t index) {
     wchar_t c = path[index];
@@ -26,8 +28,6 @@ bool IsForbiddenInPath(const std::wstring& path, size_t index) {
     }
     return std::wcschr(L"\"<>|?*", c) != nullptr;
 }
-
-}  // namespace
 
 std::string KeepCommandSafeCharacters(const std::string& text) {
     std::string out;

@@ -8,6 +8,10 @@
 // Keeps only ASCII letters, digits, "-" and "." of an option or source text.
 std::string KeepCommandSafeCharacters(const std::string& text);
 
+// A control character, one of "<>|?* or a ":" anywhere but after a drive letter at
+// `index`: characters a folder path cannot hold.
+bool IsForbiddenInPath(const std::wstring& path, size_t index);
+
 // Empty when the folder can go onto a command line; otherwise the message for the
 // user: a double quote or another character a folder name cannot hold, an empty path,
 // or a path too long for the system.

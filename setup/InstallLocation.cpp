@@ -4,6 +4,7 @@
 #include "app/ILog.h"
 #include "install/FolderHelpers.h"
 #include "install/UninstallEntry.h"
+#include "install/InstallerCommandLine.h"
 #include "sysinfo/WindowsVersion.h"
 
 #include <cwchar>
@@ -73,14 +74,6 @@ bool IsAbsolute(const std::wstring& path) {
     if (platform::kPathSeparator == L'/') return !path.empty() && path[0] == L'/';
     return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == L':' &&
            (path[2] == L'\\' || path[2] == L'/');
-}
-
-// A colon belongs to a path only as the drive's, right after its letter.
-bool IsForbiddenInPath(const std::wstring& path, size_t index) {
-    wchar_t c = path[index];
-    if (c < 32) return true;
-    if (c == L':') return !(index == 1 && IsAsciiLetter(path[0]));
-    return std::wcschr(L"\"<>|?*", c) != nullptr;
 }
 
 // Makes the missing folders of `path` and returns the ones made, outermost first.
