@@ -10,6 +10,7 @@
 #include "lang/Language.h"
 #include "setup/FinishWebPages.h"
 #include "setup/InstallLocation.h"
+#include "setup/PageObserver.h"
 #include "setup/SetupFileName.h"
 #include "skin/InfoViewDlg.h"
 #include "skin/SkinMessageBox.h"
@@ -26,7 +27,8 @@ constexpr int kChannelString = 1500;
 constexpr char kMakerHost[] = "www.clipvane.example";
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+    for (size_t at = text.find(from); at != std::wstring::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -95,7 +97,9 @@ INT_PTR SetupDlg::OnInitDialog(HWND window) {
     FillSetupHeader(setupHeader);
     x64Mode = IsProduct64Bit();
 
-    DWORD cfgFlag = 0;
+    // The entry's key can exist without the value (an earlier run's look-up creates
+    // it): the options then keep every bit set.
+    DWORD cfgFlag = static_cast<DWORD>(-1);
     const std::string keyName = DecorateKeyName(setupHeader.KeyName());
     if (GetUninstallValue(keyName, "cfg_flag", cfgFlag)) installOptions = static_cast<int>(cfgFlag);
     WriteLog("Read Setup Cfg Flag : %d, root(%s), key(%s).\n", installOptions, keyName.c_str(),
@@ -135,6 +139,7 @@ void SetupDlg::BuildControls() {
     installPath = location.InitialInstallPath();
     PageLayout layout = PageLayout::Build(kDesignWidth, kDesignHeight, x64Mode);
     controls.BuildControls(hwnd, layout, installPath, installOptions);
+    NotifyPageChange(hwnd, page);
 }
 
 void SetupDlg::CreateReporter() {
@@ -143,7 +148,8 @@ void SetupDlg::CreateReporter() {
     settings.statsUrl = config->GetStatsUrl();
     settings.uuid = NewRunId();
     settings.productId = config->GetProductKey();
-    for (char& c : settings.productId) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : settings.productId)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     settings.option = option;
     settings.source = source;
     settings.version = versionDigits;
@@ -286,6 +292,7 @@ void SetupDlg::SetPage(int newPage) {
     controls.SetPage(newPage, downloadFinished, installSucceeded != 0);
     if (newPage == 0) optionsOpen = false;
     page = newPage;
+    NotifyPageChange(hwnd, newPage);
 }
 
 void SetupDlg::OnBtnInstall() {
@@ -440,7 +447,8 @@ void SetupDlg::OnPaint() {
             ProgressSnapshot snapshot;
             downloader->GetProgress(&snapshot);
             for (const auto& link : snapshot.links)
-                if (link.second.state == kLinkRunning) rangeSpeed += static_cast<int>(link.second.speed);
+                if (link.second.state == kLinkRunning)
+                    rangeSpeed += static_cast<int>(link.second.speed);
         }
         reporter->UpdateProgress(figures.percent, rangeSpeed,
                                  static_cast<int>(figures.averageSpeed), usedCdn);
@@ -472,8 +480,8 @@ PaintInputs SetupDlg::TakePaintInputs() {
             row.current = link.pos;
             row.speed = link.speed;
             row.finished = link.state != kLinkRunning;
-            row.status = link.state == kLinkRunning ? 0
-                         : link.state == kLinkDone  ? 3
+            row.status = link.state == kLinkRunning   ? 0
+                         : link.state == kLinkDone    ? 3
                          : link.state == kLinkRetired ? 1
                                                       : 2;
             row.url = link.url;
@@ -503,9 +511,10 @@ int SetupDlg::SetProgress(int kind, int value) {
 int SetupDlg::OnDownloadEvent(int code, int a, int b) {
     switch (code) {
         case 3: {
-            int percent = b == 0 ? 0
-                                 : static_cast<int>(static_cast<double>(static_cast<uint32_t>(a)) *
-                                                    100.0 / b);
+            int percent =
+                b == 0
+                    ? 0
+                    : static_cast<int>(static_cast<double>(static_cast<uint32_t>(a)) * 100.0 / b);
             downloadPercent = percent;
             char text[64];
             std::snprintf(text, sizeof(text), "Current Download Pos : %d.\n", percent);

@@ -40,17 +40,25 @@ std::string UserDir(const std::string& key, const std::string& fallback) {
 
 std::string FolderPath(int folder) {
     switch (folder & 0xFF) {
-        case CSIDL_PERSONAL: return UserDir("XDG_DOCUMENTS_DIR", "Documents");
+        case CSIDL_PERSONAL:
+            return UserDir("XDG_DOCUMENTS_DIR", "Documents");
         case CSIDL_DESKTOP:
-        case CSIDL_DESKTOPDIRECTORY: return UserDir("XDG_DESKTOP_DIR", "Desktop");
-        case CSIDL_APPDATA: return ConfigHome();
+        case CSIDL_DESKTOPDIRECTORY:
+            return UserDir("XDG_DESKTOP_DIR", "Desktop");
+        case CSIDL_APPDATA:
+            return ConfigHome();
         case CSIDL_LOCAL_APPDATA: {
             std::string dir = Env("XDG_DATA_HOME");
             return dir.empty() || dir[0] != '/' ? Home() + "/.local/share" : dir;
         }
         case CSIDL_PROGRAM_FILES:
-        case CSIDL_PROGRAM_FILESX86: return "/opt";
-        default: return {};
+        case CSIDL_PROGRAM_FILESX86: {
+            // Demos and tests install into a folder of their own.
+            std::string dir = Env("WIN32_STANDIN_PROGRAM_FILES");
+            return dir.empty() || dir[0] != '/' ? "/opt" : dir;
+        }
+        default:
+            return {};
     }
 }
 

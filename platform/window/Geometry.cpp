@@ -100,6 +100,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
         switch (command) {
             case SW_HIDE:
                 gtk_widget_hide(w->widget);
+                // A caller may block this thread right after hiding (closing waits for
+                // its last report): the window must leave the screen now, not at the
+                // next turn of the main loop.
+                gdk_display_flush(gtk_widget_get_display(w->widget));
                 break;
             case SW_MINIMIZE:
             case SW_SHOWMINIMIZED:

@@ -452,7 +452,10 @@ BOOL DestroyWindow(HWND hwnd) {
         if (GetCapture() == hwnd) ReleaseCapture();
         w->ended.store(true);
         if (w->loop) g_main_loop_quit(w->loop);
-        if (w->widget) gtk_widget_destroy(w->widget);
+        if (w->widget) {
+            gtk_widget_destroy(w->widget);
+            if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+        }
         w->widget = w->fixed = w->area = nullptr;
         Dispatch(hwnd, WM_NCDESTROY, 0, 0);
         if (w->dialogFont) DeleteObject(w->dialogFont);

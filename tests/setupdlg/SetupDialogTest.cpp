@@ -209,3 +209,14 @@ TEST_F(SetupDialogTest, APressDraggedOffAControlDoesNotTriggerIt) {
         EXPECT_EQ(WindowHeight(hwnd), kHeight + 175);
     });
 }
+
+// An earlier run leaves the uninstall key behind without the flag: the boxes stay ticked.
+TEST_F(SetupDialogTest, OptionsStayTickedOnASecondRun) {
+    for (int run = 0; run < 2; ++run) {
+        Run([&](HWND, WebsiteSmallDownloader& dlg) {
+            EXPECT_TRUE(dlg.Controls().IsChecked("desktopShortcutCheck")) << "run " << run;
+            EXPECT_TRUE(dlg.Controls().IsChecked("joinCheck")) << "run " << run;
+        });
+        dialog.reset();
+    }
+}

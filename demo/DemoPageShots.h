@@ -1,0 +1,54 @@
+// Pictures of the setup window for the demo: each page switch asks for one (a switch to the
+// same page within a few seconds does not); it is taken after a short delay, once the
+// repaint thread has drawn the new page, by a thread this object owns.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class DemoPageShots {
+public:
+    static DemoPageShots& Instance();
+
+    // `folder` empty: requests are ignored.
+    explicit DemoPageShots(std::string folder, std::chrono::milliseconds settle);
+    DemoPageShots(const DemoPageShots&) = delete;
+    DemoPageShots& operator=(const DemoPageShots&) = delete;
+    ~DemoPageShots();
+
+    void Request(HWND window, int page);
+    // Drops the waiting shots and ends the thread.
+    void Finish();
+    // Shots tried and shots saved so far.
+    int Attempted() const;
+    int Saved() const;
+
+private:
+    struct Shot {
+        HWND window;
+        int page;
+        std::chrono::steady_clock::time_point due;
+    };
+    static constexpr std::chrono::seconds kRepeatWindow{5};
+
+    void Run();
+    void Take(const Shot& shot);
+
+    const std::string folder;
+    const std::chrono::milliseconds settle;
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Shot> waiting;
+    bool finishing = false;
+    int requested = 0;
+    int lastPage = -1;
+    std::chrono::steady_clock::time_point lastRequest;
+    int saved = 0;
+    std::thread worker;
+};

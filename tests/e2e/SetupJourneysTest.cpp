@@ -1,0 +1,349 @@
+// The user journeys through the real setup executable (demo build) against the loopback
+// stage: real mirrors, statistics server, demo installer and product, real X input.
+#include "platform/window/WindowSnapshot.h"
+#include "tests/support/DemoStage.h"
+#include "tests/support/SetupRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XTool.h"
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+// The window at 96 DPI: design size, and with the options panel open.
+constexpr int kWidth = 622, kHeight = 405, kPanelHeight = 580;
+// The close confirmation (default box size) and the elevation question (600 by 260).
+constexpr int kBoxWidth = 480, kBoxHeight = 225, kUacWidth = 600, kUacHeight = 260;
+
+struct Point {
+    int x, y;
+};
+constexpr Point kInstallButton{kWidth / 2, kHeight - 31};
+constexpr Point kCloseButton{kWidth - 14, 10};
+constexpr Point kCustomToggle{kWidth - 60, kHeight - 33};
+constexpr Point kPathEdit{300, kHeight + 56};
+constexpr Point kDesktopCheck{54, kHeight + 89};
+constexpr Point kStartAfterCheck{54, kHeight + 119};
+constexpr Point kBoxYes{kBoxWidth - 170, kBoxHeight - 27};
+constexpr Point kBoxNo{kBoxWidth - 60, kBoxHeight - 27};
+constexpr Point kUacAbort{kUacWidth - 60, kUacHeight - 27};
+
+// Time limits of the journeys; generous, for a loaded machine.
+constexpr int kWindowSeconds = 60;
+constexpr int kRunSeconds = 180;
+
+const std::vector<std::string> kSmallRelease = {"--size", "6M",          "--rate",
+                                                "0",      "--slow-rate", "512K"};
+
+std::string Text(const cJSON* item, const char* key) {
+    if (item == nullptr) return "";
+    for (const cJSON* child = item->child; child != nullptr; child = child->next) {
+        if (child->string != nullptr && std::string(child->string) == key && cJSON_IsString(child))
+            return child->valuestring;
+        std::string found = Text(child, key);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
+// The statistics records the stage's server stored, in arrival order.
+struct StatsRecord {
+    std::string installStatus;  // "start" for the start record
+    std::string closeWay;
+    int files = 0;
+};
+
+std::vector<StatsRecord> StatsRecords(const DemoStage& stage) {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(stage.Env("DEMO_STAGE_STATS_STORE")))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<StatsRecord> records;
+    for (const std::string& name : names) {
+        cJSON* doc = cJSON_Parse(ReadFile(name).c_str());
+        if (doc == nullptr) continue;
+        const cJSON* data = cJSON_GetObjectItemCaseSensitive(doc, "json_data");
+        StatsRecord record;
+        record.installStatus = Text(data, "install_status");
+        record.closeWay = Text(data, "close_way");
+        record.files = cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(doc, "files"));
+        if (!record.installStatus.empty()) records.push_back(record);
+        cJSON_Delete(doc);
+    }
+    return records;
+}
+
+// The close record, once the start and the close record have arrived.
+StatsRecord CloseRecord(const DemoStage& stage) {
+    StatsRecord close;
+    WaitUntil(
+        [&] {
+            for (const StatsRecord& record : StatsRecords(stage))
+                if (record.installStatus != "start") close = record;
+            return !close.installStatus.empty();
+        },
+        30);
+    return close;
+}
+
+bool HasStartRecord(const DemoStage& stage) {
+    for (const StatsRecord& record : StatsRecords(stage))
+        if (record.installStatus == "start") return true;
+    return false;
+}
+
+class SetupJourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(CV_BINARY_DIR "/demo/clipvane-setup-demo"))
+            GTEST_SKIP() << "the demo build of the setup is not built";
+        if (!platform::DisplayAvailable()) GTEST_SKIP() << "no X display";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    }
+
+    // Starts the run and waits for its window on the welcome page.
+    void Open(SetupRun& run, XWindow* window) {
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(WaitWindow(run.Pid(), kWidth, kHeight, kWindowSeconds, window))
+            << "no setup window; log:\n"
+            << run.Log();
+    }
+
+    void ExpectEnds(SetupRun& run) {
+        int code = -1;
+        ASSERT_TRUE(run.WaitExit(kRunSeconds, &code)) << "the setup did not end; log:\n"
+                                                      << run.Log();
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(run.NothingLeft(15)) << "processes of the run are left behind";
+    }
+
+    bool LogHas(SetupRun& run, const std::string& text, int seconds = kRunSeconds) {
+        return WaitUntil([&] { return run.Log().find(text) != std::string::npos; }, seconds);
+    }
+};
+
+}  // namespace
+
+// Left alone: the countdown starts the installation, the download verifies, the demo
+// installer runs elevated with the default options and reports its progress, the thank-you
+// page opens, the product starts and the window closes.
+TEST_F(SetupJourneyTest, LeftAloneInstallsAndStartsTheProduct) {
+    DemoStage stage(kSmallRelease);
+    SetupRun run(stage, {});
+    XWindow window;
+    Open(run, &window);
+    ExpectEnds(run);
+
+    std::string missing;
+    EXPECT_TRUE(LinesInOrder(run.Log(),
+                             {"SetupDlg::OnBtnInstall, eInstall(0)", "OnBtnInstall(OnInstall)",
+                              "Download Finish Result : succeed(5)", "Begin install...",
+                              "thankyou url: ", "Run Qel!!!", "Finish and Close Setup!"},
+                             &missing))
+        << "missing or out of order: " << missing << "\n"
+        << run.Log();
+
+    std::vector<std::string> args = run.InstallerArgs();
+    ASSERT_EQ(args.size(), 5u) << run.Log();
+    EXPECT_EQ(args[0], "/start_mode_online");
+    EXPECT_EQ(args[1], "/very_silent");
+    EXPECT_EQ(args[2].rfind("/output_progress:", 0), 0u);
+    EXPECT_EQ(args[2].size(), std::string("/output_progress:").size() + 32);
+    EXPECT_EQ(args[3], "/desktop");
+    EXPECT_EQ(args[4].rfind("/install_path" + run.ProgramFiles() + "/", 0), 0u) << args[4];
+    EXPECT_FALSE(run.ElevationRecord().empty()) << "the installer was not started elevated";
+
+    std::vector<std::string> urls = run.OpenedUrls();
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].rfind("http://127.0.0.9:18081/thanks-for-installing-clipvane?", 0), 0u);
+    std::string product = run.ProductRecord();
+    EXPECT_NE(product.find("arg=--installmode"), std::string::npos) << product;
+    EXPECT_NE(product.find("arg=--runapp"), std::string::npos) << product;
+
+    EXPECT_TRUE(HasStartRecord(stage));
+    StatsRecord close = CloseRecord(stage);
+    EXPECT_EQ(close.installStatus, "success");
+    EXPECT_EQ(close.closeWay, "botton");
+    EXPECT_GE(std::distance(std::filesystem::directory_iterator(run.Shots()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "pictures of the pages passed";
+}
+
+// Every mirror dead: the retry page; once the mirrors are back, "Try Again" installs.
+TEST_F(SetupJourneyTest, DeadMirrorsShowRetryAndTryAgainSucceedsOnceTheyAreBack) {
+    std::vector<std::string> options = kSmallRelease;
+    options.insert(options.end(), {"--scenario", "dead"});
+    DemoStage stage(options);
+    SetupRun run(stage, {});
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    ASSERT_TRUE(LogHas(run, "Download Failed. Show retry.")) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
+    for (size_t mirror : {0, 1, 2, 4, 5, 6}) ASSERT_TRUE(stage.Control(mirror, "fault=none"));
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    ExpectEnds(run);
+    std::string missing;
+    EXPECT_TRUE(LinesInOrder(run.Log(),
+                             {"Download Failed. Show retry.", "SetupDlg::OnBtnInstall, eInstall(3)",
+                              "Download Finish Result : succeed(5)", "Begin install..."},
+                             &missing))
+        << missing << "\n"
+        << run.Log();
+    EXPECT_EQ(CloseRecord(stage).installStatus, "success");
+}
+
+// Closed on the retry page: no question, and the close record tells the download failed
+// and carries the log archive (with the diagnostics log of the temporary folder).
+TEST_F(SetupJourneyTest, ClosedOnRetryPageReportsDownloadFailureWithLogs) {
+    std::vector<std::string> stageOptions = kSmallRelease;
+    stageOptions.insert(stageOptions.end(), {"--scenario", "dead"});
+    DemoStage stage(stageOptions);
+    TempDir temp;
+    WriteFile(temp / "devcon.log", "diagnostics of this machine\n");
+    SetupRun::Options options;
+    options.env["TMPDIR"] = temp.Path();
+    SetupRun run(stage, options);
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    ASSERT_TRUE(LogHas(run, "Download Failed. Show retry.")) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
+    ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
+    ExpectEnds(run);
+    StatsRecord close = CloseRecord(stage);
+    EXPECT_EQ(close.installStatus, "downLoad_fail");
+    EXPECT_EQ(close.closeWay, "botton");
+    ASSERT_EQ(close.files, 1) << "the log archive";
+    bool archived = false;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(stage.Env("DEMO_STAGE_STATS_STORE"))) {
+        std::string content = ReadFile(entry.path().string());
+        if (content.rfind("PK\x03\x04", 0) == 0 && content.find("devcon.log") != std::string::npos)
+            archived = true;
+    }
+    EXPECT_TRUE(archived) << "a ZIP archive holding devcon.log";
+    EXPECT_TRUE(run.InstallerArgs().empty());
+}
+
+// A manifest of version 2: the out-of-date message, then the retry page.
+TEST_F(SetupJourneyTest, NewerManifestShowsOutOfDateMessageThenRetryPage) {
+    DemoStage stage(kSmallRelease);
+    SetupRun::Options options;
+    options.manifests = stage.Env("DEMO_STAGE_MANIFEST_V2");
+    SetupRun run(stage, options);
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    XWindow message;
+    ASSERT_TRUE(WaitWindowNamed("ERROR", kRunSeconds, &message)) << run.Log();
+    EXPECT_NE(run.Log().find("Download Failed. App need update."), std::string::npos);
+    ASSERT_TRUE(Click(message, message.width / 2, message.height / 2));
+    ASSERT_TRUE(Keys("Return"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            XWindow gone;
+            return !WaitWindowNamed("ERROR", 0, &gone);
+        },
+        kWindowSeconds));
+    // The retry page closes without a question.
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
+    ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
+    ExpectEnds(run);
+    EXPECT_EQ(CloseRecord(stage).installStatus, "downLoad_fail");
+    EXPECT_TRUE(run.InstallerArgs().empty());
+}
+
+// Closing on the welcome page asks; "No" keeps the window, "Yes" ends the run after the
+// close record "cancel".
+TEST_F(SetupJourneyTest, CloseOnWelcomeAsksAndNoKeepsYesEnds) {
+    DemoStage stage(kSmallRelease);
+    SetupRun run(stage, {});
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
+    XWindow box;
+    ASSERT_TRUE(WaitWindow(run.Pid(), kBoxWidth, kBoxHeight, kWindowSeconds, &box));
+    ASSERT_TRUE(Click(box, kBoxNo.x, kBoxNo.y));
+    ASSERT_TRUE(WaitNoWindow(run.Pid(), kBoxWidth, kBoxHeight, kWindowSeconds));
+    EXPECT_TRUE(WaitWindow(run.Pid(), kWidth, kHeight, 0, nullptr)) << "the window stays";
+    EXPECT_TRUE(run.Running());
+
+    ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
+    ASSERT_TRUE(WaitWindow(run.Pid(), kBoxWidth, kBoxHeight, kWindowSeconds, &box));
+    ASSERT_TRUE(Click(box, kBoxYes.x, kBoxYes.y));
+    ExpectEnds(run);
+    StatsRecord close = CloseRecord(stage);
+    EXPECT_EQ(close.installStatus, "cancel");
+    EXPECT_EQ(close.closeWay, "botton");
+    EXPECT_TRUE(run.InstallerArgs().empty());
+}
+
+// The Custom panel with the mouse: another path typed, desktop shortcut and start-after
+// off; the installer receives exactly those choices and the finish page's button starts
+// the product.
+TEST_F(SetupJourneyTest, CustomPanelChoicesReachTheInstaller) {
+    DemoStage stage(kSmallRelease);
+    SetupRun run(stage, {});
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kCustomToggle.x, kCustomToggle.y));
+    ASSERT_TRUE(WaitWindow(run.Pid(), kWidth, kPanelHeight, kWindowSeconds, &window));
+    const std::string path = run.Home() + "/Apps/Clip Vane";
+    ASSERT_TRUE(Click(window, kPathEdit.x, kPathEdit.y));
+    ASSERT_TRUE(Keys("ctrl+a BackSpace"));
+    ASSERT_TRUE(TypeText(path));
+    ASSERT_TRUE(Click(window, kDesktopCheck.x, kDesktopCheck.y));
+    ASSERT_TRUE(Click(window, kStartAfterCheck.x, kStartAfterCheck.y));
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+
+    ASSERT_TRUE(run.WaitPageShot(2, 1, kRunSeconds)) << "the finish page\n" << run.Log();
+    EXPECT_EQ(run.OpenedUrls().size(), 1u) << "the thank-you page";
+    std::vector<std::string> args = run.InstallerArgs();
+    ASSERT_EQ(args.size(), 4u) << run.Log();
+    EXPECT_EQ(args[0], "/start_mode_online");
+    EXPECT_EQ(args[1], "/very_silent");
+    EXPECT_EQ(args[2].rfind("/output_progress:", 0), 0u);
+    EXPECT_EQ(args[3], "/install_path" + path);
+    EXPECT_TRUE(std::filesystem::exists(path + "/Clipvane64.exe"));
+    EXPECT_FALSE(std::filesystem::exists(run.Home() + "/Desktop/Clipvane.desktop"));
+    EXPECT_EQ(run.ProductRecord(), "") << "started although start-after was off";
+
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    ExpectEnds(run);
+    std::string product = run.ProductRecord();
+    EXPECT_NE(product.find("arg=--installmode"), std::string::npos) << product;
+    EXPECT_EQ(product.find("arg=--runapp"), std::string::npos) << product;
+    EXPECT_EQ(CloseRecord(stage).installStatus, "success");
+}
+
+// The elevation prompt declined: the question box; "Abort" closes with close way "botton".
+TEST_F(SetupJourneyTest, DeclinedElevationAsksAndAbortCloses) {
+    DemoStage stage(kSmallRelease);
+    SetupRun::Options options;
+    options.declineElevation = true;
+    SetupRun run(stage, options);
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    XWindow box;
+    ASSERT_TRUE(WaitWindow(run.Pid(), kUacWidth, kUacHeight, kRunSeconds, &box)) << run.Log();
+    EXPECT_FALSE(run.ElevationRecord().empty());
+    ASSERT_TRUE(Click(box, kUacAbort.x, kUacAbort.y));
+    ExpectEnds(run);
+    EXPECT_TRUE(run.InstallerArgs().empty()) << "the installer ran although declined";
+    StatsRecord close = CloseRecord(stage);
+    EXPECT_EQ(close.closeWay, "botton");
+    EXPECT_NE(close.installStatus, "success");
+}

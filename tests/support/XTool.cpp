@@ -1,0 +1,102 @@
+#include "tests/support/XTool.h"
+
+#include "tests/support/SetupRun.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+std::string Quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool Run(const std::string& command, std::string* output = nullptr) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return false;
+    std::string text;
+    char buffer[512];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    int status = pclose(pipe);
+    if (output != nullptr) *output = text;
+    return status == 0;
+}
+
+bool Geometry(XWindow* window) {
+    std::string text;
+    if (!Run("xdotool getwindowgeometry --shell " + window->id, &text)) return false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") window->x = value;
+        if (key == "Y") window->y = value;
+        if (key == "WIDTH") window->width = value;
+        if (key == "HEIGHT") window->height = value;
+    }
+    return true;
+}
+
+std::vector<XWindow> Search(const std::string& query) {
+    std::string text;
+    Run("xdotool search --onlyvisible " + query, &text);
+    std::vector<XWindow> windows;
+    std::istringstream ids(text);
+    for (std::string id; ids >> id;) {
+        XWindow window;
+        window.id = id;
+        if (Geometry(&window)) windows.push_back(window);
+    }
+    return windows;
+}
+
+bool FindSized(pid_t pid, int width, int height, XWindow* found) {
+    for (const XWindow& window : VisibleWindows(pid)) {
+        if (window.width == width && window.height == height) {
+            if (found != nullptr) *found = window;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<XWindow> VisibleWindows(pid_t pid) { return Search("--pid " + std::to_string(pid)); }
+
+bool WaitWindow(pid_t pid, int width, int height, int seconds, XWindow* found) {
+    return WaitUntil([&] { return FindSized(pid, width, height, found); }, seconds);
+}
+
+bool WaitNoWindow(pid_t pid, int width, int height, int seconds) {
+    return WaitUntil([&] { return !FindSized(pid, width, height, nullptr); }, seconds);
+}
+
+bool WaitWindowNamed(const std::string& title, int seconds, XWindow* found) {
+    return WaitUntil(
+        [&] {
+            std::vector<XWindow> windows = Search("--name " + Quote("^" + title + "$"));
+            if (windows.empty()) return false;
+            *found = windows.front();
+            return true;
+        },
+        seconds);
+}
+
+bool Click(const XWindow& window, int x, int y) {
+    // Moving first lets the control see the pointer enter before the press, as a hand would.
+    return Run("xdotool mousemove --window " + window.id + " " + std::to_string(x) + " " +
+               std::to_string(y) + " sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.1");
+}
+
+bool Keys(const std::string& keys) { return Run("xdotool key --delay 40 " + keys); }
+
+bool TypeText(const std::string& text) { return Run("xdotool type --delay 20 " + Quote(text)); }
+
+}  // namespace testsupport
