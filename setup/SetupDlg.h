@@ -59,7 +59,7 @@ public:
     ~SetupDlg() override;
     // Stops the download and joins every worker. The destructor does it too, but by then a
     // derived dialog is already half torn down while workers still call its virtual
-    // functions: whoever deletes a dialog calls this first.
+    // functions: a derived dialog's destructor, or whoever deletes one, calls this first.
     void StopWork();
 
     INT_PTR OnInitDialog(HWND hwnd) override;

@@ -6,5 +6,7 @@
 
 class WebsiteSmallDownloader : public SetupDlg {
 public:
+    // The workers end before this dialog is torn down, as they call its virtual functions.
+    ~WebsiteSmallDownloader() override { StopWork(); }
     std::string DecorateKeyName(const std::string& name) override;
 };

@@ -307,4 +307,20 @@ TEST_F(WindowTest, TheWindowIconComesFromTheResourceTable) {
     EXPECT_TRUE(DestroyIcon(icon));
 }
 
+// Icons from LoadIconW are shared, as their callers never destroy them: every call gives the
+// same icon, which outlives DestroyIcon. LoadImageW gives the caller its own.
+TEST_F(WindowTest, LoadIconSharesOneIconPerResource) {
+    HICON shared = LoadIconW(nullptr, MAKEINTRESOURCEW(107));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(107)), shared);
+    EXPECT_TRUE(DestroyIcon(shared));
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(107)), shared);
+
+    HANDLE own = LoadImageW(nullptr, MAKEINTRESOURCEW(107), IMAGE_ICON, 0, 0, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_TRUE(DestroyIcon(static_cast<HICON>(own)));
+    EXPECT_FALSE(DestroyIcon(static_cast<HICON>(own)));
+}
+
 }  // namespace
