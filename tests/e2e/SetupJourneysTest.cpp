@@ -9,6 +9,11 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -100,6 +105,26 @@ bool HasStartRecord(const DemoStage& stage) {
     for (const StatsRecord& record : StatsRecords(stage))
         if (record.installStatus == "start") return true;
     return false;
+}
+
+// A tmpfs of `size` on `folder`, seen only by this process and its children: "/" turns
+// private first, so the mount cannot propagate back to the host. System calls only, as it
+// runs between fork and exec.
+bool MountSmallFileSystem(const char* folder, const char* size) {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", folder, "tmpfs", 0, size) == 0;
+}
+
+// Whether this machine lets a child mount a private file system at all.
+bool CanMountSmallFileSystem() {
+    TempDir probe;
+    const std::string folder = probe.Path();
+    pid_t child = fork();
+    if (child == 0) _exit(MountSmallFileSystem(folder.c_str(), "size=64k") ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 class SetupJourneyTest : public ::testing::Test {
@@ -234,6 +259,32 @@ TEST_F(SetupJourneyTest, ClosedOnRetryPageReportsDownloadFailureWithLogs) {
             archived = true;
     }
     EXPECT_TRUE(archived) << "a ZIP archive holding devcon.log";
+    EXPECT_TRUE(run.InstallerArgs().empty());
+}
+
+// The Downloads folder on a small file system that fills up mid-download: the retry page,
+// a log line naming the failed write and its reason, and closing it ends the run.
+TEST_F(SetupJourneyTest, DownloadsFolderThatFillsUpShowsTheRetryPage) {
+    if (!CanMountSmallFileSystem())
+        GTEST_SKIP() << "this machine does not let the test mount a small file system "
+                        "in a private mount namespace";
+    DemoStage stage(kSmallRelease);
+    SetupRun run(stage, {});
+    const std::string downloads = run.Downloads();
+    run.PrepareChild(
+        [&downloads] { return MountSmallFileSystem(downloads.c_str(), "size=2m"); });
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    ASSERT_TRUE(LogHas(run, "Download Failed. Show retry.")) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(3, 1, kWindowSeconds)) << "the retry page";
+    std::string log = run.Log();
+    EXPECT_NE(log.find("Download_WriteAt : cannot write"), std::string::npos) << log;
+    EXPECT_NE(log.find("(No space left on device)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Begin install..."), std::string::npos) << log;
+    ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
+    ExpectEnds(run);
+    EXPECT_EQ(CloseRecord(stage).installStatus, "downLoad_fail");
     EXPECT_TRUE(run.InstallerArgs().empty());
 }
 

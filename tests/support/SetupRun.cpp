@@ -151,6 +151,7 @@ bool SetupRun::Start() {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
+        if (prepare && !prepare()) _exit(kPrepareFailed);
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
@@ -234,5 +235,6 @@ std::string SetupRun::ElevationRecord() const { return ReadFile(*dir / "elevatio
 std::string SetupRun::ProgramFiles() const { return *dir / "programs"; }
 std::string SetupRun::Home() const { return *dir / "home"; }
 std::string SetupRun::Shots() const { return *dir / "shots"; }
+std::string SetupRun::Downloads() const { return *dir / "home/Downloads"; }
 
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -27,11 +28,16 @@ public:
         std::map<std::string, std::string> env;  // extra settings
     };
 
+    static constexpr int kPrepareFailed = 125;
+
     SetupRun(const DemoStage& stage, const Options& options);
     SetupRun(const SetupRun&) = delete;
     SetupRun& operator=(const SetupRun&) = delete;
     ~SetupRun();  // ends the whole process group
 
+    // `step` runs in the child between fork and exec (system calls only); false ends the
+    // child with kPrepareFailed before the setup starts. Set before Start.
+    void PrepareChild(std::function<bool()> step) { prepare = std::move(step); }
     bool Start();
     pid_t Pid() const { return pid; }
     bool Running();
@@ -54,6 +60,7 @@ public:
     std::string ProgramFiles() const;
     std::string Home() const;
     std::string Shots() const;
+    std::string Downloads() const;
 
 private:
     // Run as root, the setup stands for an elevated one: the product starts as the desktop
@@ -65,6 +72,7 @@ private:
     std::vector<std::string> environment;
     pid_t pid = -1;
     bool exited = false;
+    std::function<bool()> prepare;
 };
 
 // Polls `done` every 100 ms for up to `seconds`.
