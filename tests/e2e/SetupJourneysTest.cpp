@@ -11,6 +11,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,22 @@ bool CanMountSmallFileSystem() {
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// The bytes on disk of the largest file under `folder`: a download file is sparse until
+// its ranges arrive.
+long long LargestAllocation(const std::string& folder, std::string* path) {
+    long long largest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        struct stat info {};
+        if (!entry.is_regular_file(ec) || stat(entry.path().c_str(), &info) != 0) continue;
+        if (info.st_blocks * 512LL > largest) {
+            largest = info.st_blocks * 512LL;
+            *path = entry.path().string();
+        }
+    }
+    return largest;
 }
 
 class SetupJourneyTest : public ::testing::Test {
@@ -260,6 +277,38 @@ TEST_F(SetupJourneyTest, ClosedOnRetryPageReportsDownloadFailureWithLogs) {
     }
     EXPECT_TRUE(archived) << "a ZIP archive holding devcon.log";
     EXPECT_TRUE(run.InstallerArgs().empty());
+}
+
+// Killed mid-download, as by a crash: nothing is installed. Started again, the setup
+// completes the download, and the installer runs from the whole, verified file.
+TEST_F(SetupJourneyTest, KilledMidDownloadThenStartedAgainInstallsOnlyTheWholeFile) {
+    DemoStage stage({"--size", "6M", "--rate", "256K", "--slow-rate", "128K"});
+    SetupRun run(stage, {});
+    XWindow window;
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    std::string partial;
+    ASSERT_TRUE(WaitUntil([&] { return LargestAllocation(run.Downloads(), &partial) >= 512 * 1024; },
+                          kRunSeconds))
+        << run.Log();
+    run.KillNow();
+    EXPECT_TRUE(run.InstallerArgs().empty());
+    const std::string release = ReadFile(stage.Env("DEMO_STAGE_RELEASE"));
+    EXPECT_NE(ReadFile(partial), release) << "killed before the download ended";
+
+    for (size_t mirror = 0; mirror < 7; ++mirror) stage.Control(mirror, "rate=0");
+    Open(run, &window);
+    ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
+    ExpectEnds(run);
+    std::string missing;
+    EXPECT_TRUE(LinesInOrder(run.Log(),
+                             {"Download Finish Result : succeed(5)", "Begin install...",
+                              "Finish and Close Setup!"},
+                             &missing))
+        << missing << "\n"
+        << run.Log();
+    EXPECT_FALSE(run.InstallerArgs().empty());
+    EXPECT_TRUE(ReadFile(partial) == release) << "the installed file is the release";
 }
 
 // The Downloads folder on a small file system that fills up mid-download: the retry page,

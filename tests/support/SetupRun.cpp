@@ -137,7 +137,8 @@ SetupRun::~SetupRun() {
 }
 
 bool SetupRun::Start() {
-    if (geteuid() == 0) StartDesktopUser();
+    if (geteuid() == 0 && desktopUser <= 0) StartDesktopUser();
+    exited = false;
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -162,6 +163,14 @@ bool SetupRun::Start() {
     close(out);
     if (pid > 0) setpgid(pid, pid);
     return pid > 0;
+}
+
+void SetupRun::KillNow() {
+    if (pid <= 0 || exited) return;
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    exited = true;
+    NothingLeft(5);
 }
 
 bool SetupRun::Running() {

@@ -38,7 +38,10 @@ public:
     // `step` runs in the child between fork and exec (system calls only); false ends the
     // child with kPrepareFailed before the setup starts. Set before Start.
     void PrepareChild(std::function<bool()> step) { prepare = std::move(step); }
+    // Starts the setup; again after it ended, with the same home, registry and folders.
     bool Start();
+    // Ends the setup and everything it started with SIGKILL, as a crash or a power cut would.
+    void KillNow();
     pid_t Pid() const { return pid; }
     bool Running();
     // Waits up to `seconds` for the setup to end; false when it did not (it keeps running).
