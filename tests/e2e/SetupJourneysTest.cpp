@@ -3,17 +3,12 @@
 #include "platform/window/WindowSnapshot.h"
 #include "tests/support/DemoStage.h"
 #include "tests/support/SetupRun.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XTool.h"
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,36 +103,16 @@ bool HasStartRecord(const DemoStage& stage) {
     return false;
 }
 
-// A tmpfs of `size` on `folder`, seen only by this process and its children: "/" turns
-// private first, so the mount cannot propagate back to the host. System calls only, as it
-// runs between fork and exec.
-bool MountSmallFileSystem(const char* folder, const char* size) {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("tmpfs", folder, "tmpfs", 0, size) == 0;
-}
-
-// Whether this machine lets a child mount a private file system at all.
-bool CanMountSmallFileSystem() {
-    TempDir probe;
-    const std::string folder = probe.Path();
-    pid_t child = fork();
-    if (child == 0) _exit(MountSmallFileSystem(folder.c_str(), "size=64k") ? 0 : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 // The bytes on disk of the largest file under `folder`: a download file is sparse until
 // its ranges arrive.
 long long LargestAllocation(const std::string& folder, std::string* path) {
     long long largest = 0;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
-        struct stat info {};
-        if (!entry.is_regular_file(ec) || stat(entry.path().c_str(), &info) != 0) continue;
-        if (info.st_blocks * 512LL > largest) {
-            largest = info.st_blocks * 512LL;
+        if (!entry.is_regular_file(ec)) continue;
+        const long long bytes = AllocatedBytes(entry.path().string());
+        if (bytes > largest) {
+            largest = bytes;
             *path = entry.path().string();
         }
     }

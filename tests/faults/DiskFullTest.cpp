@@ -4,11 +4,10 @@
 // sees it.
 #include "tests/faults/FaultFixture.h"
 #include "tests/support/MirrorServer.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -29,12 +28,8 @@ TEST(FetchDiskFull, SmallFileSystemFillsUpAndTheDownloadFailsWithTheWriteError) 
     ASSERT_EQ(mkdir(downloads.c_str(), 0755), 0);
     const std::string out = downloads + "/Clipvane(1.0).exe";
 
-    // Only system calls between fork and exec; "/" becomes private first so that the
-    // new mount cannot propagate back to the host.
     auto smallFileSystem = [&downloads] {
-        return unshare(CLONE_NEWNS) == 0 &&
-               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount("tmpfs", downloads.c_str(), "tmpfs", 0, "size=4m") == 0;
+        return testsupport::MountSmallFileSystem(downloads.c_str(), "size=4m");
     };
     FetchProcess fetch(dir / "m.xml", out, dir / "fetch.log", dir / "console.txt", smallFileSystem);
     ASSERT_TRUE(fetch.Started());

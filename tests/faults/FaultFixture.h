@@ -109,10 +109,4 @@ inline std::string FileMd5(const std::string& path) {
     return Md5TextOfBuffer(data.data(), data.size());
 }
 
-// Bytes the file holds on disk (holes of a file written at offsets do not count).
-inline long long AllocatedBytes(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_blocks) * 512 : 0;
-}
-
 }  // namespace faulttest

@@ -34,9 +34,9 @@ TEST(FetchRestart, KilledMidDownloadThenStartedAgainDeliversOnlyTheVerifiedFile)
         ASSERT_TRUE(first.Started());
         // Hang guard only: at a quarter of a mebibyte per second and link this takes about
         // half a second.
-        for (int i = 0; i < 3000 && faulttest::AllocatedBytes(out) < 512 * 1024; ++i)
+        for (int i = 0; i < 3000 && testsupport::AllocatedBytes(out) < 512 * 1024; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_GE(faulttest::AllocatedBytes(out), 512 * 1024);
+        ASSERT_GE(testsupport::AllocatedBytes(out), 512 * 1024);
         EXPECT_EQ(first.KillNow(), 128 + SIGKILL);
     }
     EXPECT_NE(FileMd5(out), desc.wholeHash);

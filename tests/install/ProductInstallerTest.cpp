@@ -5,12 +5,10 @@
 #include "platform/win32.h"
 #include "tests/install/ProcessFixture.h"
 #include "tests/install/TestInstallHost.h"
+#include "tests/support/DesktopUserProcess.h"
 #include "tests/support/TempDir.h"
 
-#include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -210,31 +208,10 @@ TEST_F(ProductInstallerTest, NoThankYouPageAfterAnUpdate) {
     EXPECT_EQ(host.thankYouShown, 0);
 }
 
-// A process of the desktop user, standing for its shell.
-class DesktopUserProcess {
-public:
-    explicit DesktopUserProcess(uid_t uid) {
-        pid = fork();
-        if (pid == 0) {
-            if (setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0) {
-                execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
-    }
-    ~DesktopUserProcess() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-
-private:
-    pid_t pid;
-};
-
 TEST_F(ProductInstallerTest, ElevatedInstallerStartsTheProductAsTheDesktopUser) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
     const uid_t nobody = 65534;
-    DesktopUserProcess shell(nobody);
+    testsupport::DesktopUserProcess shell(nobody);
     ScopedEnv direct("WIN32_STANDIN_ELEVATOR", "");  // root: runas starts it directly
     ScopedEnv desktopUser("PKEXEC_UID", std::to_string(nobody));
     mkdir((dir / "record").c_str(), 0777);

@@ -8,12 +8,10 @@
 #include "stats/Base64.h"
 #include "sysinfo/MachineId.h"
 #include "tests/installflow/FlowFixture.h"
+#include "tests/support/DesktopUserProcess.h"
 
-#include <grp.h>
 #include <algorithm>
 #include <cstring>
-#include <signal.h>
-#include <sys/wait.h>
 
 namespace flowtest {
 namespace {
@@ -220,31 +218,11 @@ TEST_F(HandOffTest, FailingInstallerIsAFailedInstallation) {
         << Text(records[1], "detail_failure_reason");
 }
 
-// A process of the desktop user, standing for its shell.
-class DesktopUserProcess {
-public:
-    explicit DesktopUserProcess(uid_t uid) {
-        pid = fork();
-        if (pid == 0) {
-            if (setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0)
-                execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~DesktopUserProcess() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-
-private:
-    pid_t pid;
-};
-
 TEST_F(HandOffTest, ElevatedSetupStartsTheProductAsTheDesktopUserAndCloses) {
     REQUIRE_DISPLAY();
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
     const uid_t nobody = 65534;
-    DesktopUserProcess shell(nobody);
+    testsupport::DesktopUserProcess shell(nobody);
     ScopedEnv direct("WIN32_STANDIN_ELEVATOR", "");  // root: runas starts it directly
     ScopedEnv desktopUser("PKEXEC_UID", std::to_string(nobody));
     mkdir((dir / "record").c_str(), 0777);

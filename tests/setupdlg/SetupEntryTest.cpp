@@ -2,15 +2,13 @@
 // change them, the log folder it creates, and the executable run as a real process
 // with and without arguments, ended by a user closing its window.
 #include "tests/setupdlg/SetupDialogFixture.h"
+#include "tests/support/RefusingPort.h"
 
 #include "app/AppInstance.h"
 #include "skin/InfoViewDlg.h"
 #include "sysinfo/WindowsVersion.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,35 +96,11 @@ TEST_F(SetupEntryTest, DebugSettingsAddTheTestModeLineAndOnlyOneOpensTheView) {
     EXPECT_EQ(lines[7], "");
 }
 
-// A loopback port that refuses connections: bound, never listening.
-class RefusingPort {
-public:
-    RefusingPort() : fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    ~RefusingPort() {
-        if (fd >= 0) close(fd);
-    }
-    int Port() const { return port; }
-
-private:
-    int fd;
-    int port = 0;
-};
-
 // The executable as a user starts it. Its statistics go to the product's hosts, so the
 // proxy variables send them to a refusing loopback port: no name is looked up.
 class SetupProcessTest : public IsolatedSetup {
 protected:
-    RefusingPort deadPort;
+    testsupport::RefusingPort deadPort;
 
     // Starts the executable with its own home folder, so two runs keep two logs.
     pid_t Start(const std::vector<std::string>& arguments, const std::string& ownHome) {

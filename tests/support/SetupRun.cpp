@@ -1,10 +1,10 @@
 #include "tests/support/SetupRun.h"
 
 #include "tests/support/DemoStage.h"
+#include "tests/support/DesktopUserProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -111,33 +111,16 @@ SetupRun::SetupRun(const DemoStage& stage, const Options& options)
     for (const auto& [key, value] : env) environment.push_back(key + "=" + value);
 }
 
-void SetupRun::StartDesktopUser() {
-    const pid_t parent = getpid();
-    desktopUser = fork();
-    if (desktopUser == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
-        // After the change of user, which clears it; exec drops the descriptors of the test.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(1);
-        execlp("sleep", "sleep", "100000", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-}
-
 SetupRun::~SetupRun() {
     if (pid > 0) {
         kill(-pid, SIGKILL);
         if (!exited) waitpid(pid, nullptr, 0);
         NothingLeft(5);
     }
-    if (desktopUser > 0) {
-        kill(desktopUser, SIGKILL);
-        waitpid(desktopUser, nullptr, 0);
-    }
 }
 
 bool SetupRun::Start() {
-    if (geteuid() == 0 && desktopUser <= 0) StartDesktopUser();
+    if (geteuid() == 0 && !desktopUser) desktopUser = std::make_unique<DesktopUserProcess>(kNobody);
     exited = false;
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());

@@ -17,6 +17,7 @@
 namespace testsupport {
 
 class DemoStage;
+class DesktopUserProcess;
 class TempDir;
 
 class SetupRun {
@@ -66,12 +67,10 @@ public:
     std::string Downloads() const;
 
 private:
+    std::unique_ptr<TempDir> dir;
     // Run as root, the setup stands for an elevated one: the product starts as the desktop
     // user, whom a process of "nobody" stands for.
-    void StartDesktopUser();
-
-    std::unique_ptr<TempDir> dir;
-    pid_t desktopUser = -1;
+    std::unique_ptr<DesktopUserProcess> desktopUser;
     std::vector<std::string> environment;
     pid_t pid = -1;
     bool exited = false;

@@ -37,6 +37,8 @@ private:
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// Bytes the file holds on disk (holes of a file written at offsets do not count).
+long long AllocatedBytes(const std::string& path);
 // A path as the wide text the system's file calls take.
 std::wstring Wide(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

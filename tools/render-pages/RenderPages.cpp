@@ -8,10 +8,8 @@
 #include "platform/win32.h"
 #include "platform/window/WindowSnapshot.h"
 #include "setup/WebsiteSmallDownloader.h"
+#include "tests/support/RefusingPort.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,30 +32,6 @@ public:
 
 private:
     std::string base;
-};
-
-// A loopback port that is bound but never listens: every connection is refused.
-class RefusingPort {
-public:
-    RefusingPort() : fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    ~RefusingPort() {
-        if (fd >= 0) close(fd);
-    }
-    int Port() const { return port; }
-
-private:
-    int fd;
-    int port = 0;
 };
 
 // The private home: its Documents folder holds the debug settings that choose the
@@ -172,7 +146,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-pages: needs a display and a temporary folder\n");
         return 1;
     }
-    RefusingPort refusing;
+    testsupport::RefusingPort refusing;
     SetProductConfigForTesting(
         std::make_shared<ToolConfig>("http://127.0.0.1:" + std::to_string(refusing.Port())));
 
