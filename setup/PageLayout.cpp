@@ -35,6 +35,7 @@ ControlLayout OptionCheck(const char* name, RECT rect, int id, int textKey, bool
     c.textKey = textKey;
     c.fontSize = 14;
     c.fontUnit = FontUnit::Pixels;
+    c.useBitmap = true;
     c.images[0] = skin::kCheckNormal;
     c.images[1] = skin::kCheckHover;
     c.images[2] = skin::kCheckedNormal;
@@ -130,6 +131,7 @@ PageLayout PageLayout::Build(int w, int h, bool x64Product) {
     custom.textKey = 1;
     custom.fontSize = 14;
     custom.fontUnit = FontUnit::Pixels;
+    custom.useBitmap = true;
     custom.images[0] = skin::kArrowClosedNormal;
     custom.images[1] = custom.images[2] = skin::kArrowClosedHover;
     custom.checkedImages[0] = skin::kArrowOpenNormal;

@@ -84,6 +84,7 @@ void SetupControls::Style(CommonCtrl* control, const ControlLayout& c) {
     }
     if (c.kind == ControlKind::Check) {
         auto* check = static_cast<CheckButtonCtrlEx*>(control);
+        check->SetUseBitmap(c.useBitmap ? 1 : 0);
         check->SetStateBitmaps(Image(c.images[0]), Image(c.images[1]), Image(c.images[2]),
                                Image(c.images[0]));
         check->SetCheckedBitmaps(Image(c.checkedImages[0]), Image(c.checkedImages[1]),
