@@ -121,9 +121,48 @@ void Text(cairo_t* cr, const char* text, const char* font, double x, double y, C
     g_object_unref(layout);
 }
 
+// The finish page's background (image 185): a radial orange with soft rays and the
+// emblem. Images shown on that page over the background are drawn over the part of
+// this scene that lies under them, so no flat box shows around them.
+constexpr int kFinishWidth = 622;
+constexpr int kFinishHeight = 405;
+
+void FinishScene(cairo_t* cr) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(311, 180, 20, 311, 180, 420);
+    cairo_pattern_add_color_stop_rgb(p, 0, kOrangeLight.r, kOrangeLight.g, kOrangeLight.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, kOrangeDark.r, kOrangeDark.g, kOrangeDark.b);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    // Soft rays from the emblem.
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
+    for (int i = 0; i < 12; ++i) {
+        double a = i * kPi / 6;
+        cairo_move_to(cr, 311, 180);
+        cairo_arc(cr, 311, 180, 500, a, a + kPi / 12);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
+    cairo_set_line_width(cr, 10);
+    cairo_arc(cr, 311, 180, 138, 0, 2 * kPi);
+    cairo_stroke(cr);
+    Mark(cr, 311, 180, 108, kWhite, Rgb(255, 244, 230), kOrange);
+}
+
+// The finish scene as it lies under an image placed at (x, y) on the finish page.
+void FinishSceneAt(cairo_t* cr, int x, int y) {
+    cairo_save(cr);
+    cairo_translate(cr, -x, -y);
+    FinishScene(cr);
+    cairo_restore(cr);
+}
+
+// The logo on colour is shown at the finish page's top-left corner (0, 0).
 void Logo(const std::string& name, bool onColour, bool x64) {
     Write(name, 197, 44, onColour ? kOrange : kWhite, [&](cairo_t* cr) {
         if (onColour) {
+            FinishSceneAt(cr, 0, 0);
             Mark(cr, 24, 22, 16, kWhite, Rgb(255, 240, 220), kOrange);
         } else {
             Mark(cr, 24, 22, 16, kOrangeLight, kOrange, kWhite);
@@ -133,27 +172,42 @@ void Logo(const std::string& name, bool onColour, bool x64) {
     });
 }
 
-// Title-bar glyphs, 17 by 21: a cross or a bar centred at (8.5, 11.5).
+// Title-bar glyphs, 17 by 21: a cross or a bar centred at (8.5, 11.5), on a rounded
+// plate when one is given.
+void GlyphArt(cairo_t* cr, bool cross, Colour ink, const Colour* plate) {
+    if (plate != nullptr) {
+        Set(cr, *plate);
+        RoundedRect(cr, 0.5, 3.5, 16, 16, 3);
+        cairo_fill(cr);
+    }
+    Set(cr, ink);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (cross) {
+        cairo_move_to(cr, 4.5, 7.5);
+        cairo_line_to(cr, 12.5, 15.5);
+        cairo_move_to(cr, 12.5, 7.5);
+        cairo_line_to(cr, 4.5, 15.5);
+    } else {
+        cairo_move_to(cr, 4.5, 11.5);
+        cairo_line_to(cr, 12.5, 11.5);
+    }
+    cairo_stroke(cr);
+}
+
 void Glyph(const std::string& name, bool cross, Colour background, Colour ink, Colour plate) {
     Write(name, 17, 21, background, [&](cairo_t* cr) {
-        if (plate.r != background.r || plate.g != background.g || plate.b != background.b) {
-            Set(cr, plate);
-            RoundedRect(cr, 0.5, 3.5, 16, 16, 3);
-            cairo_fill(cr);
-        }
-        Set(cr, ink);
-        cairo_set_line_width(cr, 1.6);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        if (cross) {
-            cairo_move_to(cr, 4.5, 7.5);
-            cairo_line_to(cr, 12.5, 15.5);
-            cairo_move_to(cr, 12.5, 7.5);
-            cairo_line_to(cr, 4.5, 15.5);
-        } else {
-            cairo_move_to(cr, 4.5, 11.5);
-            cairo_line_to(cr, 12.5, 11.5);
-        }
-        cairo_stroke(cr);
+        bool plated = plate.r != background.r || plate.g != background.g || plate.b != background.b;
+        GlyphArt(cr, cross, ink, plated ? &plate : nullptr);
+    });
+}
+
+// A glyph of the finish page's title bar, over the finish scene at its place (x, 0).
+void FinishGlyph(const std::string& name, bool cross, int x, Colour ink,
+                 const Colour* plate = nullptr) {
+    Write(name, 17, 21, kOrange, [&](cairo_t* cr) {
+        FinishSceneAt(cr, x, 0);
+        GlyphArt(cr, cross, ink, plate);
     });
 }
 
@@ -228,28 +282,7 @@ void BoxButton(const std::string& name, Colour fill) {
 }
 
 void FinishBackground() {
-    Write("185", 622, 405, kOrange, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_radial(311, 180, 20, 311, 180, 420);
-        cairo_pattern_add_color_stop_rgb(p, 0, kOrangeLight.r, kOrangeLight.g, kOrangeLight.b);
-        cairo_pattern_add_color_stop_rgb(p, 1, kOrangeDark.r, kOrangeDark.g, kOrangeDark.b);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-        // Soft rays from the emblem.
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
-        for (int i = 0; i < 12; ++i) {
-            double a = i * kPi / 6;
-            cairo_move_to(cr, 311, 180);
-            cairo_arc(cr, 311, 180, 500, a, a + kPi / 12);
-            cairo_close_path(cr);
-            cairo_fill(cr);
-        }
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
-        cairo_set_line_width(cr, 10);
-        cairo_arc(cr, 311, 180, 138, 0, 2 * kPi);
-        cairo_stroke(cr);
-        Mark(cr, 311, 180, 108, kWhite, Rgb(255, 244, 230), kOrange);
-    });
+    Write("185", kFinishWidth, kFinishHeight, kOrange, [](cairo_t* cr) { FinishScene(cr); });
 }
 
 }  // namespace
@@ -284,7 +317,7 @@ int main(int argc, char** argv) {
     Logo("139", true, false);
     Logo("188", true, true);
 
-    // Title-bar buttons on white, on the finish page's orange and on the message
+    // Title-bar buttons on white, on the finish page's background and on the message
     // box's header band.
     Glyph("140", true, kWhite, kGrey, kWhite);
     Glyph("143", true, kWhite, kWhite, kOrange);
@@ -292,10 +325,10 @@ int main(int argc, char** argv) {
     Glyph("144", false, kWhite, kGrey, kWhite);
     Glyph("147", false, kWhite, kWhite, kOrange);
     Glyph("146", false, kWhite, kWhite, kOrangeDark);
-    Glyph("148", true, kOrange, kWhite, kOrange);
-    Glyph("149", false, kOrange, kWhite, kOrange);
-    Glyph("151", false, kOrange, kOrange, kWhite);
-    Glyph("150", false, kOrange, kWhite, kOrangeDark);
+    FinishGlyph("148", true, kFinishWidth - 22, kWhite);
+    FinishGlyph("149", false, kFinishWidth - 42, kWhite);
+    FinishGlyph("151", false, kFinishWidth - 42, kOrange, &kWhite);
+    FinishGlyph("150", false, kFinishWidth - 42, kWhite, &kOrangeDark);
     Glyph("179", true, kHeader, kWhite, kHeader);
     Glyph("178", true, kHeader, kWhite, Rgb(104, 101, 206));
     Glyph("180", true, kHeader, kWhite, Rgb(54, 51, 150));
