@@ -87,7 +87,7 @@ TEST_F(ConfigTest, ButtonColoursDifferFromTheBaseOnlyInTheNormalBorder) {
     } plain;
     plain.GetButtonColors(base);
     for (int i = 0; i < 12; ++i) {
-        if (i >= 5 && i <= 7) {
+        if (i >= 5 && i <= 6) {
             EXPECT_EQ(product[i], RGB(241, 143, 4)) << i;
         } else if (i == 4) {
             EXPECT_EQ(product[i], RGB(255, 237, 199));
@@ -96,5 +96,21 @@ TEST_F(ConfigTest, ButtonColoursDifferFromTheBaseOnlyInTheNormalBorder) {
             EXPECT_EQ(product[i], base[i]) << i;
         }
     }
-    EXPECT_EQ(base[11], RGB(215, 0, 215));
+}
+
+// The disabled install button must not look active: its text, outline and fill are
+// greys (no hue), the fill light, and the text clearly darker than the fill.
+TEST_F(ConfigTest, TheDisabledInstallButtonIsGrey) {
+    COLORREF colours[12];
+    GetProductConfig()->GetButtonColors(colours);
+    auto grey = [](COLORREF c) {
+        return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+    };
+    const COLORREF text = colours[3], border = colours[7], fill = colours[11];
+    EXPECT_TRUE(grey(text));
+    EXPECT_TRUE(grey(border));
+    EXPECT_TRUE(grey(fill));
+    EXPECT_GE(GetRValue(fill), 230);
+    EXPECT_GE(GetRValue(fill) - GetRValue(text), 70);
+    EXPECT_LT(GetRValue(border), GetRValue(fill));
 }

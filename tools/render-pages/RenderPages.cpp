@@ -114,6 +114,11 @@ void RenderAll(HWND hwnd, SetupDlg& dialog, const std::string& folder) {
     SendMessageW(hwnd, WM_COMMAND, 1615, 0);
     platform::PumpUntil([] { return false; }, 200);
     shooter.Shoot("custom-open");
+    SendMessageW(hwnd, WM_COMMAND, 1616, 0);  // the licence not accepted: install disabled
+    shooter.Shoot("custom-declined");
+    SendMessageW(hwnd, WM_COMMAND, 1616, 0);
+    // Enabling keeps the disabled look until the pointer next moves, as a hand's would.
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
     SendMessageW(hwnd, WM_COMMAND, 1615, 0);
     platform::PumpUntil([] { return false; }, 200);
     // As the install button leaves them once the installation starts.

@@ -1,6 +1,7 @@
 // Renders a skinned test dialog with every control kind in every state and writes
 // its back buffer to a PNG, for review of the toolkit and the art:
 //   skin_gallery <output.png> [dpi]        (needs an X display; see scripts/with-xvfb)
+#include "app/ProductConfig.h"
 #include "platform/win32.h"
 #include "platform/window/WindowSnapshot.h"
 #include "skin/BufferedPaint.h"
@@ -99,12 +100,12 @@ public:
             auto* b = controls.AddRouted(new ButtonColorCtrlEx(hwnd, x, y, x + 125, y + 36));
             b->SetText(L"Install");
             b->SetFont(font);
-            b->SetStateColors(RGB(241, 143, 4), RGB(255, 255, 255), RGB(255, 255, 255),
-                              RGB(215, 215, 215));
-            b->SetBorderColors(RGB(255, 237, 199), RGB(241, 143, 4), RGB(241, 143, 4),
-                               RGB(241, 143, 4));
-            b->SetFillColors(RGB(255, 237, 199), RGB(241, 143, 4), RGB(241, 143, 4),
-                             RGB(215, 0, 215));
+            // The product's install button colours, as the setup window uses them.
+            COLORREF c[12] = {};
+            if (auto config = GetProductConfig()) config->GetButtonColors(c);
+            b->SetStateColors(c[0], c[1], c[2], c[3]);
+            b->SetBorderColors(c[4], c[5], c[6], c[7]);
+            b->SetFillColors(c[8], c[9], c[10], c[11]);
             b->SetBorderWidth(2);
             return b;
         });
