@@ -187,6 +187,9 @@ INT_PTR SetupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             RouteMouseMove(wParam, lParam);
             return 0;
+        case WM_MOUSELEAVE:
+            controls.Lists().MouseLeave();
+            return 0;
         case WM_LBUTTONDOWN: {
             OutputDebugStringA("SetupDlg::WM_LBUTTONDOWN\n");
             int sum = controls.Lists().LButtonDown(x, y);

@@ -54,6 +54,15 @@ INT_PTR CommonDlg::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
             OutputDebugStringA("WM_LBUTTONDOWN  ReleaseCapture\n");
             ReleaseCapture();
             return result;
+        case WM_MOUSEMOVE:
+            if (!trackingLeave) {
+                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, HOVER_DEFAULT};
+                trackingLeave = TrackMouseEvent(&track) != FALSE;
+            }
+            return result;
+        case WM_MOUSELEAVE:
+            trackingLeave = false;
+            return result;
     }
     return result;
 }

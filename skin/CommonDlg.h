@@ -1,6 +1,8 @@
 // The base of every skinned window: turns the dialog messages into a few virtual
 // operations, centres the window, lets a press on the background drag it, captures
-// the mouse while a control is pressed, and ends the dialog on OK and Cancel.
+// the mouse while a control is pressed, asks for WM_MOUSELEAVE after each move (a
+// pointer that leaves fast gives no last move outside, and hover looks would stay),
+// and ends the dialog on OK and Cancel.
 #pragma once
 
 #include "platform/win32.h"
@@ -39,4 +41,8 @@ protected:
     int designWidth = 0;
     int designHeight = 0;
     unsigned closeCommands = kCloseOnCancel | kCloseOnOk;
+
+private:
+    // The dialog asked to hear when the pointer leaves (dialog thread only).
+    bool trackingLeave = false;
 };

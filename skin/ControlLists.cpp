@@ -1,5 +1,7 @@
 #include "skin/ControlLists.h"
 
+#include <climits>
+
 void ControlLists::FinishBuild() {
     for (auto* control : routed) painted.push_back(control);
 }
@@ -26,6 +28,11 @@ int ControlLists::LButtonUp(int x, int y) {
     int sum = 0;
     for (auto* control : routed) sum += control->OnLButtonUp(x, y);
     return sum;
+}
+
+void ControlLists::MouseLeave() {
+    // A point that no control's rectangle holds.
+    for (auto* control : routed) control->OnMouseMove(INT_MIN, INT_MIN);
 }
 
 void ControlLists::DrawAll(HDC hdc) {

@@ -36,6 +36,8 @@ public:
     int MouseMove(int x, int y, bool leftButtonDown);
     int LButtonDown(int x, int y);
     int LButtonUp(int x, int y);
+    // The pointer left the window: no control stays hovered or pressed.
+    void MouseLeave();
     void DrawAll(HDC hdc);
 
 private:

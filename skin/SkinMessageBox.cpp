@@ -179,6 +179,9 @@ INT_PTR SkinMessageBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             controls.MouseMove(x, y, (wParam & MK_LBUTTON) || leftButtonDown.load());
             return 0;
+        case WM_MOUSELEAVE:
+            controls.MouseLeave();
+            return 0;
         case WM_LBUTTONDOWN:
             leftButtonDown.store(true);
             return controls.LButtonDown(x, y);

@@ -240,6 +240,18 @@ BOOL ReleaseCapture() {
 
 HWND GetCapture() { return capture.load(); }
 
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT eventTrack) {
+    auto w = eventTrack ? Find(eventTrack->hwndTrack) : nullptr;
+    if (!w || eventTrack->cbSize != sizeof(TRACKMOUSEEVENT) ||
+        (eventTrack->dwFlags & (TME_HOVER | TME_NONCLIENT | TME_QUERY))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (eventTrack->dwFlags & TME_LEAVE)
+        w->trackingLeave.store((eventTrack->dwFlags & TME_CANCEL) == 0);
+    return TRUE;
+}
+
 BOOL GetCursorPos(LPPOINT point) {
     if (point == nullptr || !EnsureGtk()) return FALSE;
     RunOnMainAndWait([&] {

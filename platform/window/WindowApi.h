@@ -334,6 +334,24 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL GetCursorPos(LPPOINT point);
 
+// Mouse tracking: with TME_LEAVE the window gets one WM_MOUSELEAVE when the pointer
+// next leaves its client area (then tracking ends; ask again on the next move).
+// TME_CANCEL with TME_LEAVE stops it. Hover tracking, the non-client area and
+// queries are not part of the subset (FALSE, ERROR_INVALID_PARAMETER).
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_NONCLIENT 0x00000010
+#define TME_QUERY 0x40000000
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+typedef struct tagTRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT eventTrack);
+
 // Painting
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);

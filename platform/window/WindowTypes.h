@@ -39,6 +39,7 @@ struct Window {
     std::atomic<bool> iconic{false};
     std::atomic<bool> destroyed{false};
     std::atomic<HFONT> font{nullptr};
+    std::atomic<bool> trackingLeave{false};  // TrackMouseEvent(TME_LEAVE) until the leave
 
     // Geometry and text: screen coordinates for top-level windows, parent client
     // coordinates for children.

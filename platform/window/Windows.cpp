@@ -84,6 +84,15 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     return TRUE;
 }
 
+// The pointer left the client area (for another window, a child such as the path
+// field, or the screen): a window that asked with TrackMouseEvent hears it once.
+gboolean OnLeave(GtkWidget*, GdkEventCrossing*, gpointer data) {
+    auto w = Find(HandleOf(data));
+    if (!w || w->destroyed.load() || !w->trackingLeave.exchange(false)) return FALSE;
+    Dispatch(w->handle, WM_MOUSELEAVE, 0, 0);
+    return FALSE;
+}
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     HWND hwnd = HandleOf(data);
     if (!Accepts(hwnd)) return FALSE;
@@ -175,13 +184,14 @@ void BuildTopLevel(Window& w) {
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_size_request(area, width, height);
     gtk_fixed_put(GTK_FIXED(fixed), area, 0, 0);
-    gtk_widget_add_events(
-        area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                    GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
     gpointer data = w.handle;
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), data);
     g_signal_connect(area, "button-press-event", G_CALLBACK(OnButtonPress), data);
     g_signal_connect(area, "button-release-event", G_CALLBACK(OnButtonRelease), data);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), data);
+    g_signal_connect(area, "leave-notify-event", G_CALLBACK(OnLeave), data);
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), data);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), data);
     g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), data);

@@ -95,6 +95,10 @@ bool Click(const XWindow& window, int x, int y) {
                std::to_string(y) + " sleep 0.15 mousedown 1 sleep 0.1 mouseup 1 sleep 0.1");
 }
 
+bool MovePointer(int x, int y) {
+    return Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15");
+}
+
 bool Keys(const std::string& keys) { return Run("xdotool key --delay 40 " + keys); }
 
 bool TypeText(const std::string& text) { return Run("xdotool type --delay 20 " + Quote(text)); }

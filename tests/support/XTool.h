@@ -26,6 +26,9 @@ bool WaitWindowNamed(const std::string& title, int seconds, XWindow* found);
 // A left click at (x, y) of the window's client area.
 bool Click(const XWindow& window, int x, int y);
 // Keys as xdotool names them ("Return", "ctrl+a"), sent to the focused window.
+// Moves the pointer to (x, y) of the screen in one jump (no motion in between), then
+// gives the windows 0.15 s to see it.
+bool MovePointer(int x, int y);
 bool Keys(const std::string& keys);
 bool TypeText(const std::string& text);
 
