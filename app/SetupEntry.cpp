@@ -17,7 +17,10 @@ namespace {
 constexpr char kSetupVersion[] = "1.0.6.0";
 
 std::atomic<SetupDlg*> holder{nullptr};
-CWndShadow setupShadow;
+// The shadow of the run's window lives in RunSetup: its destructor uses the shadow and
+// window tables, which are made on first use and so would go before a process-wide
+// object at exit.
+std::atomic<CWndShadow*> setupShadow{nullptr};
 
 int LogSink(const char* text) {
     AppendLogLine(text);
@@ -36,7 +39,7 @@ SetupDlg* CurrentSetupDialog() { return holder.load(); }
 SetupDlg* TakeSetupDialog() { return holder.exchange(nullptr); }
 
 INT_PTR CALLBACK SetupDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    setupShadow.Attach(hwnd);
+    if (CWndShadow* shadow = setupShadow.load()) shadow->Attach(hwnd);
     SetupDlg* dialog = holder.load();
     return dialog ? dialog->HandleMessage(hwnd, message, wParam, lParam) : 0;
 }
@@ -51,8 +54,11 @@ int RunSetup(HINSTANCE instance) {
     CoInitialize(nullptr);
     SetAppInstance(instance);
     CWndShadow::InitializeShadows(instance);
+    CWndShadow shadow;
+    setupShadow = &shadow;
     StoreSetupDialog(new WebsiteSmallDownloader());
     DialogBoxParamW(instance, MAKEINTRESOURCEW(SetupDlg::kTemplateId), nullptr, SetupDialogProc, 0);
+    setupShadow = nullptr;
     // The dialog's threads end with it; nothing after the dialog needs it.
     std::unique_ptr<SetupDlg> dialog(TakeSetupDialog());
     if (dialog) dialog->StopWork();

@@ -69,4 +69,8 @@ public:
                                      bool thankYouShown) = 0;
 
     virtual bool ShowFinishWebPage(bool isNewInstall, bool oldEntry) = 0;
+
+    // True once the user has confirmed closing the window: nothing more is launched or
+    // shown, and the offline installer, a process of its own, is no longer waited for.
+    virtual bool StopRequested() { return false; }
 };

@@ -13,6 +13,16 @@ const wchar_t kChangedFileText[] =
     L"The downloaded installer changed after it was checked, so it was not started. "
     L"Please run the setup again.";
 
+// How often the wait for the offline installer looks whether the host wants to stop.
+constexpr DWORD kStopCheckMs = 100;
+
+// False when the host asked to stop first: the installer then runs on by itself.
+bool WaitForInstaller(IInstallHost& host, HANDLE process) {
+    while (WaitForSingleObject(process, kStopCheckMs) == WAIT_TIMEOUT)
+        if (host.StopRequested()) return false;
+    return true;
+}
+
 }  // namespace
 
 std::wstring ProductInstaller::ProgressChannelName(const std::string& productName) {
@@ -47,6 +57,7 @@ void ProductInstaller::RunProductInstaller(IInstallHost& host) {
     switch (LaunchUntilDecided(host, inputs, commandLine, exitCode)) {
         case Outcome::GaveUp:
         case Outcome::Failed:
+        case Outcome::Stopped:
             return;
         case Outcome::Finished:
             break;
@@ -66,6 +77,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
                                                                const std::wstring& parameters,
                                                                DWORD& exitCode) {
     for (;;) {
+        if (host.StopRequested()) return Outcome::Stopped;
         if (host.HasStatsReporter()) host.ReportInstallStart();
         host.SetUacRecordByte(kUacAttempted, 1);
         // The file sat in the user's folder since it was checked: check it again right
@@ -120,12 +132,12 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
         exitCode = 0;
         if (reinterpret_cast<INT_PTR>(info.hInstApp) > 32 && info.hProcess != nullptr) {
             host.StartProgressTimer();
-            WaitForSingleObject(info.hProcess, INFINITE);
+            const bool ended = WaitForInstaller(host, info.hProcess);
             host.StopProgressTimer();
-            GetExitCodeProcess(info.hProcess, &exitCode);
+            if (ended) GetExitCodeProcess(info.hProcess, &exitCode);
             CloseHandle(info.hProcess);
         }
-        return Outcome::Finished;
+        return host.StopRequested() ? Outcome::Stopped : Outcome::Finished;
     }
 }
 
@@ -145,6 +157,7 @@ void ProductInstaller::Finish(IInstallHost& host, const InstallInputs& inputs, b
     CloseChannelIfCreated();
     host.SetAnimationStage(3);
     host.SetPage(IInstallHost::kFinishPage);
+    if (host.StopRequested()) return;
     if (inputs.runAfterInstall) {
         host.SetAutoRunApp(true);
         RunProduct(inputs.installPath, inputs.mainExe, " --installmode --runapp",

@@ -20,8 +20,8 @@ public:
     ProductInstaller(const ProductInstaller&) = delete;
     ProductInstaller& operator=(const ProductInstaller&) = delete;
 
-    // On the install worker thread; blocks until the offline installer has ended or the
-    // user gave up at the elevation prompt.
+    // On the install worker thread; blocks until the offline installer has ended, the
+    // user gave up at the elevation prompt or the host asks to stop.
     void RunProductInstaller(IInstallHost& host);
     // Each tick of the host's progress timer.
     void OnProgressTimer(IInstallHost& host);
@@ -31,7 +31,7 @@ public:
     static std::wstring ProgressChannelName(const std::string& productName);
 
 private:
-    enum class Outcome { Finished, GaveUp, Failed };
+    enum class Outcome { Finished, GaveUp, Failed, Stopped };
 
     Outcome LaunchUntilDecided(IInstallHost& host, const InstallInputs& inputs,
                                const std::wstring& parameters, DWORD& exitCode);

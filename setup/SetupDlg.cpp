@@ -67,6 +67,7 @@ SetupDlg::~SetupDlg() { StopWork(); }
 
 void SetupDlg::StopWork() {
     closing = true;
+    uiCalls.Shut();
     {
         std::lock_guard<std::recursive_mutex> guard(paintLock);
         if (downloader) downloader->Stop();
@@ -129,6 +130,7 @@ INT_PTR SetupDlg::OnInitDialog(HWND window) {
     cookieStepFinished = false;
     StartThread(startReportThread, &SetupDlg::StartReportLoop);
     StartThread(cookieThread, &SetupDlg::CookieStep);
+    countdownRunning = true;
     SetTimer(hwnd, kCountdownTimer, 1000, nullptr);
     return 1;
 }
@@ -163,8 +165,11 @@ void SetupDlg::CreateReporter() {
     settings.mail = GetUserEmail();
     settings.installType = InstallLocation::InstallTypeText(GetInstallType());
     WriteLog("Install type %s.\n", settings.installType.c_str());
-    reporter = std::make_unique<StatsReporter>(settings);
-    reporter->SetAppFrom(channel);
+    auto made = std::make_unique<StatsReporter>(settings);
+    made->SetAppFrom(channel);
+    // The repaint thread already runs and reads the pointer under the paint lock.
+    std::lock_guard<std::recursive_mutex> guard(paintLock);
+    reporter = std::move(made);
 }
 
 void SetupDlg::StartThread(std::thread& thread, void (SetupDlg::*body)()) {
@@ -203,6 +208,13 @@ INT_PTR SetupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kRunOnUiMessage:
             (*reinterpret_cast<const std::function<void()>*>(lParam))();
             return 1;
+        case kRunQueuedMessage:
+            uiCalls.RunQueued();
+            return 1;
+        case WM_DESTROY:
+            // Nothing reads this window's messages any more.
+            uiCalls.Shut();
+            return 0;
         default:
             return 0;
     }
@@ -271,7 +283,7 @@ void SetupDlg::RunCountdownTick() {
         line->SetText(text.c_str());
     }
     if (--countdown >= 0) return;
-    KillTimer(hwnd, kCountdownTimer);
+    PauseCountdown();
     flags.autoInstall = true;
     OnBtnInstall();
 }
@@ -279,7 +291,7 @@ void SetupDlg::RunCountdownTick() {
 void SetupDlg::ShowOptions(bool open) {
     {
         std::lock_guard<std::recursive_mutex> guard(paintLock);
-        if (open) KillTimer(hwnd, kCountdownTimer);
+        if (open) PauseCountdown();
         controls.ShowOptions(open);
         optionsOpen = open;
     }
@@ -291,6 +303,8 @@ void SetupDlg::ShowOptions(bool open) {
 }
 
 void SetupDlg::SetPage(int newPage) {
+    // Once the user has confirmed closing, the window shows nothing new.
+    if (closing) return;
     std::lock_guard<std::recursive_mutex> guard(paintLock);
     controls.SetPage(newPage, downloadFinished, installSucceeded != 0);
     if (newPage == 0) optionsOpen = false;
@@ -299,7 +313,7 @@ void SetupDlg::SetPage(int newPage) {
 }
 
 void SetupDlg::OnBtnInstall() {
-    KillTimer(hwnd, kCountdownTimer);
+    PauseCountdown();
     const int current = page;
     WriteLog("SetupDlg::OnBtnInstall, eInstall(%d).\n", current);
     if (current == 2) {
@@ -341,28 +355,60 @@ void SetupDlg::InstallWorker() {
 }
 
 void SetupDlg::CloseByButton() {
+    if (closing) return;
     flags.SetCloseWay("botton");
-    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    // A worker only asks: the window's thread may be busy with a question to the user.
+    if (OnUiThread()) {
+        SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    } else {
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    }
 }
 
+// One close per run, whatever asks for it and in whatever order: the first that gets
+// past the question hides the window, ends every box it owns and sends the one close
+// record; a close asked for meanwhile finds `closing` set and does nothing.
 void SetupDlg::OnClose() {
+    if (closing) return;
     const int current = page;
-    if (current == 0 || current == 1) {
-        std::wstring title = GetProductNameW();
-        int answer = ::ShowQuestionBox(hwnd, title.c_str(), GetLangString(92), GetLangString(19),
-                                       GetLangString(20));
-        if (answer != kBoxButton1) {
-            flags.SetCloseWay("");
-            return;
-        }
-    }
+    if ((current == 0 || current == 1) && !ConfirmClose()) return;
+    if (closing.exchange(true)) return;
+    uiCalls.Shut();
+    SkinMessageBox::DismissOwnedBy(hwnd);
+    PauseCountdown();
     ShowWindow(hwnd, SW_HIDE);
-    closing = true;
     closeReportDone = false;
     StartThread(closeThread, &SetupDlg::SendCloseReportThread);
     while (!closeReportDone) Sleep(1000);
     installer.CloseProgressChannel();
     EndDialog(hwnd, 0);
+}
+
+// The countdown waits while the user is asked: "No" lets it go on from where it was.
+bool SetupDlg::ConfirmClose() {
+    if (closeQuestionOpen.exchange(true)) return false;
+    const bool countdownWasRunning = PauseCountdown();
+    std::wstring title = GetProductNameW();
+    int answer = ::ShowQuestionBox(hwnd, title.c_str(), GetLangString(92), GetLangString(19),
+                                   GetLangString(20));
+    closeQuestionOpen = false;
+    // The window closed while the question was open: that close stands.
+    if (closing) return false;
+    if (answer == kBoxButton1) return true;
+    flags.SetCloseWay("");
+    if (countdownWasRunning) ResumeCountdown();
+    return false;
+}
+
+bool SetupDlg::PauseCountdown() {
+    if (!countdownRunning.exchange(false)) return false;
+    KillTimer(hwnd, kCountdownTimer);
+    return true;
+}
+
+void SetupDlg::ResumeCountdown() {
+    countdownRunning = true;
+    SetTimer(hwnd, kCountdownTimer, 1000, nullptr);
 }
 
 void SetupDlg::SendCloseReportThread() {
@@ -398,7 +444,7 @@ void SetupDlg::RepaintLoop() {
 }
 
 void SetupDlg::StartReportLoop() {
-    if (reporter) reporter->SendStartReportWithRetries();
+    if (reporter) reporter->SendStartReportWithRetries(&closing);
 }
 
 void SetupDlg::CookieStep() { CheckTokenChecker(); }

@@ -15,6 +15,7 @@
 #include "setup/FinishWebPages.h"
 #include "setup/SetupControls.h"
 #include "setup/SetupPainter.h"
+#include "setup/UiCallQueue.h"
 #include "skin/CommonDlg.h"
 #include "stats/StatsReporter.h"
 
@@ -53,6 +54,8 @@ public:
     static constexpr UINT_PTR kCountdownTimer = 1;
     static constexpr UINT_PTR kProgressTimer = 101;
     static constexpr UINT kRunOnUiMessage = WM_APP + 130;
+    // Runs the calls that workers queued for the window's thread.
+    static constexpr UINT kRunQueuedMessage = WM_APP + 131;
     static constexpr int kCountdownSeconds = 30;
 
     SetupDlg();
@@ -107,6 +110,7 @@ public:
     void ClearInstallFile() override;
     void SetInstallProgress(int progress) override { SetProgress(3, progress); }
     void SetProgressComplete() override { SetProgress(1, 0); }
+    bool StopRequested() override { return closing; }
     void StartProgressTimer() override;
     void StopProgressTimer() override;
     int ShowQuestionBoxSized(const std::wstring& title, const std::wstring& message,
@@ -148,7 +152,13 @@ protected:
     void InstallWorker();
     void RunCountdownTick();
     void RouteMouseMove(WPARAM wParam, LPARAM lParam);
+    // On a worker: runs `work` on the window's thread and waits for it, unless the window
+    // is closing or gone (then `work` does not run).
     void RunOnUiThread(const std::function<void()>& work);
+    bool OnUiThread() const { return std::this_thread::get_id() == uiThread; }
+    bool ConfirmClose();
+    bool PauseCountdown();
+    void ResumeCountdown();
     PaintInputs TakePaintInputs();
     std::wstring DownloadTargetPath() const;
     std::string LoadManifestText() const;
@@ -170,6 +180,8 @@ protected:
     std::atomic<int> installSucceeded{0};
     std::atomic<bool> optionsOpen{false};
     std::atomic<int> countdown{kCountdownSeconds};
+    std::atomic<bool> countdownRunning{false};
+    std::atomic<bool> closeQuestionOpen{false};
     std::atomic<bool> mousePressed{false};
 
     // The user's choices and the setup's identity; written on the dialog thread
@@ -200,7 +212,7 @@ protected:
     std::unique_ptr<SetupPainter> painter;
     std::recursive_mutex paintLock;
     IDownloader* downloader = nullptr;  // under paintLock
-    std::unique_ptr<StatsReporter> reporter;
+    std::unique_ptr<StatsReporter> reporter;  // set under paintLock: the painter reads it
     ProductInstaller installer;
     std::unique_ptr<PaintInputs> frozenInputs;
     std::function<void()> workerForTesting;
@@ -209,6 +221,7 @@ protected:
         closeThread;
     std::atomic<bool> animationRunning{false};
     std::thread::id uiThread;
+    UiCallQueue uiCalls;
     std::mutex releaseLock;
     std::vector<std::thread> releaseThreads;
 };

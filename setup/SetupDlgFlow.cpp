@@ -160,6 +160,7 @@ WebPageContext SetupDlg::WebContext() {
 }
 
 bool SetupDlg::ShowFinishWebPage(bool isNewInstall, bool oldEntry) {
+    if (closing) return false;
     int shellResult = -1;
     bool shown = ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(),
                                      shellResult);
@@ -168,6 +169,7 @@ bool SetupDlg::ShowFinishWebPage(bool isNewInstall, bool oldEntry) {
 }
 
 void SetupDlg::RunProduct(const std::string& arguments) {
+    if (closing) return;
     InstallInputs inputs = GetInstallInputs();
     ::RunProduct(inputs.installPath, inputs.mainExe, arguments, inputs.option, inputs.source);
 }
@@ -201,11 +203,11 @@ void SetupDlg::StartProgressTimer() { SetTimer(hwnd, kProgressTimer, 500, nullpt
 void SetupDlg::StopProgressTimer() { KillTimer(hwnd, kProgressTimer); }
 
 void SetupDlg::RunOnUiThread(const std::function<void()>& work) {
-    if (std::this_thread::get_id() == uiThread) {
-        work();
-    } else if (!closing) {
-        SendMessageW(hwnd, kRunOnUiMessage, 0, reinterpret_cast<LPARAM>(&work));
+    if (OnUiThread()) {
+        if (!closing) work();
+        return;
     }
+    uiCalls.RunAndWait(work, [this] { return PostMessageW(hwnd, kRunQueuedMessage, 0, 0) != FALSE; });
 }
 
 int SetupDlg::ShowQuestionBoxSized(const std::wstring& title, const std::wstring& message,
@@ -314,10 +316,15 @@ void SetupDlg::DoInstall() {
     created->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()), targetAnsi.c_str());
     flags.downloadStartTick = GetTickCount();
     WaitForDownload();
-    if (closing) return;
+    if (closing) {
+        // The partial file stays for a later run; nothing more is fetched.
+        created->Stop();
+        return;
+    }
 
     DWORD seconds = (GetTickCount() - flags.downloadStartTick) / 1000;
     Sleep(2000);
+    if (closing) return;
     if (flags.alreadyDownloaded) seconds = 1;
     flags.downloadSeconds = seconds;
     const int result = created->GetStatus();

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cwchar>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,17 @@ const wchar_t kFontFace[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
 
 std::atomic<HWND> liveWindow{nullptr};
 std::atomic<int> paintersRunning{0};
+
+// Every box open now, with its owner and the command that dismisses it.
+struct OpenBox {
+    HWND owner;
+    int dismissCommand;
+};
+std::mutex openBoxesLock;
+std::map<HWND, OpenBox>& OpenBoxes() {
+    static std::map<HWND, OpenBox> boxes;
+    return boxes;
+}
 
 int ToQuestionResult(int result) { return result == kBoxButton1 ? kBoxButton1 : kBoxButton2; }
 
@@ -69,12 +82,17 @@ INT_PTR CALLBACK SkinMessageBox::Proc(HWND hwnd, UINT message, WPARAM wParam, LP
         box->StopRepaint();
         HWND expected = hwnd;
         liveWindow.compare_exchange_strong(expected, nullptr);
+        {
+            std::lock_guard<std::mutex> guard(openBoxesLock);
+            OpenBoxes().erase(hwnd);
+        }
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     }
     return handled;
 }
 
-int SkinMessageBox::Run(HWND owner) {
+int SkinMessageBox::Run(HWND ownerWindow) {
+    owner = ownerWindow;
     DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTemplateId), owner, Proc,
                     reinterpret_cast<LPARAM>(this));
     StopRepaint();
@@ -86,9 +104,31 @@ INT_PTR SkinMessageBox::OnInitDialog(HWND window) {
     BuildControls();
     controls.FinishBuild();
     PlaceButtons();
+    {
+        std::lock_guard<std::mutex> guard(openBoxesLock);
+        OpenBoxes()[window] = OpenBox{owner, twoButtons ? kBoxButton2 : kBoxClosedOtherwise};
+    }
     liveWindow.store(window);
     StartRepaint();
     return 1;
+}
+
+int SkinMessageBox::DismissOwnedBy(HWND ownerWindow) {
+    if (ownerWindow == nullptr) return 0;
+    std::vector<std::pair<HWND, int>> dismissed;
+    {
+        std::lock_guard<std::mutex> guard(openBoxesLock);
+        for (const auto& entry : OpenBoxes())
+            if (entry.second.owner == ownerWindow)
+                dismissed.emplace_back(entry.first, entry.second.dismissCommand);
+    }
+    // The box ends once its own loop runs again, which may be only after the owner's
+    // close has finished: hidden now, it is gone for the user already.
+    for (const auto& box : dismissed) {
+        ShowWindow(box.first, SW_HIDE);
+        SendMessageW(box.first, WM_COMMAND, MAKEWPARAM(box.second, BN_CLICKED), 0);
+    }
+    return static_cast<int>(dismissed.size());
 }
 
 void SkinMessageBox::BuildControls() {

@@ -57,6 +57,10 @@ public:
 
     // The window of the most recently opened box still open, or null.
     static HWND LiveWindow();
+    // Ends every open box owned by `owner` as if its second button (a one-button box: as
+    // if closed otherwise) had been pressed, and hides it at once: a box never outlives
+    // the window it belongs to. On the owner's thread; returns how many boxes it ended.
+    static int DismissOwnedBy(HWND owner);
     // How many boxes' painters are running now.
     static int PaintersRunning();
 
@@ -69,6 +73,7 @@ private:
     void RepaintLoop();
 
     int twoButtons = 0;
+    HWND owner = nullptr;
     std::atomic<int> result{kBoxClosedOtherwise};
     ButtonCtrlEx* closeButton = nullptr;
     ButtonCtrlEx* button1 = nullptr;

@@ -48,17 +48,20 @@ void StatsReporter::SetAppFrom(const std::string& text) {
 
 void StatsReporter::MarkInstallRequested() {
     std::lock_guard<std::mutex> guard(lock);
+    if (closeTaken) return;
     installRequested = true;
 }
 
 void StatsReporter::MarkDownloadStart() {
     std::lock_guard<std::mutex> guard(lock);
+    if (closeTaken) return;
     downloadStartTime = Now();
     downloadEnded = false;
 }
 
 void StatsReporter::UpdateProgress(int percent, int currentSpeed, int average, bool cdn) {
     std::lock_guard<std::mutex> guard(lock);
+    if (closeTaken) return;
     progressRate = percent;
     speed = currentSpeed;
     averageSpeed = average;
@@ -67,6 +70,7 @@ void StatsReporter::UpdateProgress(int percent, int currentSpeed, int average, b
 
 void StatsReporter::MarkDownloadEnd(const DownloadOutcome& outcome) {
     std::lock_guard<std::mutex> guard(lock);
+    if (closeTaken) return;
     // The controller reports a little after the download has ended; its own figure,
     // when it has one, keeps that pause out of the download time.
     downloadEndTime =
@@ -78,12 +82,14 @@ void StatsReporter::MarkDownloadEnd(const DownloadOutcome& outcome) {
 
 void StatsReporter::MarkInstallStart() {
     std::lock_guard<std::mutex> guard(lock);
+    if (closeTaken) return;
     installStartTime = Now();
     installing = true;
 }
 
 void StatsReporter::MarkInstallEnd(const InstallOutcome& outcome) {
     std::lock_guard<std::mutex> guard(lock);
+    if (closeTaken) return;
     installEndTime = Now();
     install = outcome;
     installOk = outcome.ok;
@@ -107,6 +113,7 @@ std::string StatsReporter::OutcomeWord() {
 }
 
 std::string StatsReporter::OutcomeWordLocked() {
+    if (closeTaken) return closeOutcome;
     if (!installRequested) return "cancel";
     if (!downloadEnded) {
         downloadEndTime = Now();
@@ -119,6 +126,14 @@ std::string StatsReporter::OutcomeWordLocked() {
     }
     if (downloadOk) return "install_fail";
     return "downLoad_fail";
+}
+
+void StatsReporter::TakeCloseFiguresLocked() {
+    if (closeTaken) return;
+    closeOutcome = OutcomeWordLocked();
+    if (downloadEndTime == 0) downloadEndTime = Now();
+    closeTime = Now();
+    closeTaken = true;
 }
 
 std::string StatsReporter::UserInfoJson() {

@@ -63,7 +63,8 @@ public:
     void SetExtraNumber(const std::string& key, int number);
 
     // "cancel", "donwload_cancel", "success", "uac_cancel", "install_cancel",
-    // "install_fail" or "downLoad_fail"; ends a cancelled phase now.
+    // "install_fail" or "downLoad_fail"; ends a cancelled phase now. Once the close report
+    // has started, the word it took.
     std::string OutcomeWord();
     CJsonObject BuildApp();
     // Waits up to 30 s for the cookie step before the cookie members.
@@ -76,8 +77,9 @@ public:
     // The reports. Each returns whether the endpoint accepted the record.
     bool SendStartReport();
     bool SendCloseReport(const CloseInfo& info);
-    // The thread bodies: up to 10 attempts, 500 ms after each refused one.
-    bool SendStartReportWithRetries();
+    // The thread bodies: up to 10 attempts, 500 ms after each refused one. The start
+    // record's retries also end once `stop` is set (the window is closing).
+    bool SendStartReportWithRetries(const std::atomic<bool>* stop = nullptr);
     bool SendCloseReportWithRetries(const CloseInfo& info);
     // The close thread's body: waits while a cookie step runs (30 s at most), then sends
     // the close record with retries.
@@ -103,6 +105,7 @@ public:
 private:
     static DWORD Now();
     std::string OutcomeWordLocked();
+    void TakeCloseFiguresLocked();
     void WaitForCookieStep() const;
     void AddCloseFailureMembers(CJsonObject& install, const std::string& outcome);
     void AddCloseMirrorMembers(CJsonObject& install);
@@ -138,6 +141,10 @@ private:
     DWORD downloadEndTime = 0;
     DWORD installStartTime = 0;
     DWORD installEndTime = 0;
+    // Taken once, when the close report starts: the record describes the run as it stood
+    // then, on every attempt, however long the user information takes to arrive.
+    bool closeTaken = false;
+    std::string closeOutcome;
     std::map<std::string, std::string> extraTexts;
     std::map<std::string, int> extraNumbers;
 };
