@@ -150,7 +150,13 @@ protected:
     void RouteMouseMove(WPARAM wParam, LPARAM lParam);
     void RunOnUiThread(const std::function<void()>& work);
     PaintInputs TakePaintInputs();
+    // Downloads\<product folder path>\<name>(<version>).exe beside Documents, whatever
+    // its length; empty when the profile folder is unknown.
+    std::wstring DownloadTargetText() const;
+    // The same, empty when it does not fit the system's path limit. Creates nothing.
     std::wstring DownloadTargetPath() const;
+    // Logs why not when the download target cannot be named.
+    bool DownloadPathFits() const;
     std::string LoadManifestText() const;
     void ReleaseDownloader();
     void WaitForDownload();
