@@ -221,7 +221,7 @@ TEST_F(InstallOutcomeTest, The64BitProductLoadsManifest502) {
     Command(kStartAfter);
     Command(kInstall);
     ASSERT_TRUE(Until([&] { return dialog->Page() == 3 || dialog->InstallDone(); }));
-    EXPECT_TRUE(dialog->DownloadSucceeded()) << Logged();
+    ASSERT_TRUE(dialog->DownloadSucceeded()) << Logged();
     EXPECT_GT(MirrorRequests("ranges"), 0);
     ASSERT_TRUE(UntilFinished());
     EXPECT_EQ(dialog->InstallSucceeded(), 1);
