@@ -10,6 +10,7 @@
 
 #include "platform/window/WindowSnapshot.h"
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <sys/statfs.h>
 
@@ -65,6 +66,18 @@ long MirrorRequests(const DemoStage& stage, const std::string& counter) {
     return total;
 }
 
+// A text member anywhere under `item`.
+std::string Text(const cJSON* item, const char* key) {
+    if (item == nullptr) return "";
+    for (const cJSON* child = item->child; child != nullptr; child = child->next) {
+        if (child->string != nullptr && std::string(child->string) == key && cJSON_IsString(child))
+            return child->valuestring;
+        std::string found = Text(child, key);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
 // The close record's install_status once the stage's server holds it.
 std::string CloseStatus(const DemoStage& stage) {
     std::string status;
@@ -73,13 +86,12 @@ std::string CloseStatus(const DemoStage& stage) {
             for (const auto& entry :
                  std::filesystem::directory_iterator(stage.Env("DEMO_STAGE_STATS_STORE"))) {
                 if (entry.path().extension() != ".json") continue;
-                const std::string text = ReadFile(entry.path().string());
-                const std::string key = "\"install_status\":\"";
-                const size_t at = text.find(key);
-                if (at == std::string::npos) continue;
+                cJSON* doc = cJSON_Parse(ReadFile(entry.path().string()).c_str());
+                if (doc == nullptr) continue;
                 const std::string value =
-                    text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
-                if (value != "start") status = value;
+                    Text(cJSON_GetObjectItemCaseSensitive(doc, "json_data"), "install_status");
+                cJSON_Delete(doc);
+                if (!value.empty() && value != "start") status = value;
             }
             return !status.empty();
         },
@@ -272,14 +284,15 @@ TEST_F(InstallFailureJourneyTest, OptionTextWithUnderscoreIsTheSameEverywhere) {
     std::string product = run.ProductRecord();
     EXPECT_NE(product.find("arg=--runapp\n" + productArgs[0]), std::string::npos) << product;
 
-    // Started from the finish page.
+    // Started from the finish page. The new process numbers its pictures from 1 again.
+    std::filesystem::remove_all(run.Shots());
+    std::filesystem::create_directories(run.Shots());
     Open(run, &window, run.LogPath());
     ASSERT_TRUE(Click(window, kCustomToggle.x, kCustomToggle.y));
     ASSERT_TRUE(WaitWindow(run.Pid(), kWidth, kPanelHeight, kWindowSeconds, &window));
     ASSERT_TRUE(Click(window, kStartAfterCheck.x, kStartAfterCheck.y));
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
-    const int finishShots = run.PageShots(2);
-    ASSERT_TRUE(run.WaitPageShot(2, finishShots + 1, kRunSeconds)) << run.Log();
+    ASSERT_TRUE(run.WaitPageShot(2, 1, kRunSeconds)) << run.Log();
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));  // "Start Clipvane"
     ExpectEnds(run, run.LogPath());
     product = run.ProductRecord();
