@@ -29,6 +29,11 @@ int ILog::Init(const std::wstring& logPath) {
     return 1;
 }
 
+std::wstring ILog::Path() {
+    std::lock_guard<std::mutex> guard(fileLock);
+    return path;
+}
+
 ILog* ILog::SetSink(Sink function) {
     sink = function;
     return this;

@@ -18,6 +18,8 @@ public:
     // Starts the clock and appends a section header. Always returns 1.
     int Init(const std::wstring& path);
     ILog* SetSink(Sink function);
+    // The file that Init named; empty before Init.
+    std::wstring Path();
     // Appends one stamped record; the sink sees the text even when the file cannot.
     void Write(const char* text);
     // "%02d:%02d:%02d : " for the time elapsed since Init.

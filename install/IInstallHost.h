@@ -32,6 +32,7 @@ class IInstallHost {
 public:
     static constexpr int kFirstButton = 1629;  // the question box's result for its first button
     static constexpr int kFinishPage = 2;
+    static constexpr int kRetryPage = 3;
 
     virtual ~IInstallHost() = default;
 

@@ -32,7 +32,7 @@ bool IsForbiddenInPath(const std::wstring& path, size_t index) {
 std::string KeepCommandSafeCharacters(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (IsAsciiAlnum(c) || c == '-' || c == '.') out += c;
+        if (IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_') out += c;
     }
     return out;
 }
@@ -70,8 +70,10 @@ std::wstring BuildInstallerParameters(const InstallerParameters& parameters) {
     return text;
 }
 
-std::string BuildProductArguments(const std::string& arguments, const std::string& option,
-                                  const std::string& source) {
+std::string BuildProductArguments(const std::string& arguments, const std::string& rawOption,
+                                  const std::string& rawSource) {
+    const std::string option = KeepCommandSafeCharacters(rawOption);
+    const std::string source = KeepCommandSafeCharacters(rawSource);
     std::string text = arguments;
     if (!option.empty()) {
         text += " --option " + option + " /uimodule=" + option + " --module=" + option +

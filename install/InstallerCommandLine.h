@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Keeps only ASCII letters, digits, "-" and "." of an option or source text.
+// Keeps only ASCII letters, digits, "-", "." and "_" of an option or source text: the
+// one rule for every command line and log line that carries these texts.
 std::string KeepCommandSafeCharacters(const std::string& text);
 
 // A control character, one of "<>|?* or a ":" anywhere but after a drive letter at
@@ -30,6 +31,7 @@ struct InstallerParameters {
 // that the closing quote stays a quote. The path must have passed CheckInstallPath.
 std::wstring BuildInstallerParameters(const InstallerParameters& parameters);
 
-// The product's arguments followed by the option and source switches.
+// The product's arguments followed by the option and source switches, each text
+// reduced by KeepCommandSafeCharacters.
 std::string BuildProductArguments(const std::string& arguments, const std::string& option,
                                   const std::string& source);

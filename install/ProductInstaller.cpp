@@ -9,9 +9,13 @@
 
 namespace {
 
-const wchar_t kChangedFileText[] =
-    L"The downloaded installer changed after it was checked, so it was not started. "
-    L"Please run the setup again.";
+// The failure in the user's language, and where the log that tells more is.
+std::wstring InstallFailedText() {
+    std::wstring text = GetLangText(ProductInstaller::kInstallFailedEntry);
+    const std::wstring log = GetLog()->Path();
+    if (!log.empty()) text += L"\n" + log;
+    return text;
+}
 
 // How often the wait for the offline installer looks whether the host wants to stop.
 constexpr DWORD kStopCheckMs = 100;
@@ -41,8 +45,7 @@ void ProductInstaller::RunProductInstaller(IInstallHost& host) {
     std::wstring pathProblem = CheckInstallPath(inputs.installPath);
     if (!pathProblem.empty()) {
         WriteLog("Install path refused: %s\n", WideToAnsi(inputs.installPath).c_str());
-        host.ShowMessageBox(AnsiToWide(inputs.productName), pathProblem);
-        Fail(host, ERROR_INVALID_NAME, kRefusedPathName);
+        Fail(host, inputs, pathProblem, ERROR_INVALID_NAME, kRefusedPathName);
         return;
     }
     parameters.installPath = inputs.installPath;
@@ -65,8 +68,7 @@ void ProductInstaller::RunProductInstaller(IInstallHost& host) {
     if (exitCode != 0) {
         WriteLog("Install File FAILED exit code = %u.\n", static_cast<unsigned>(exitCode));
         host.SetInstallDone(true);
-        Fail(host, static_cast<int>(exitCode), kExitCodeName);
-        CloseChannelIfCreated();
+        Fail(host, inputs, InstallFailedText(), static_cast<int>(exitCode), kExitCodeName);
         return;
     }
     Finish(host, inputs, isNew, oldEntry);
@@ -87,8 +89,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
             WriteLog(
                 "Install File FAILED: the file changed after its check (md5 %s, expected %s).\n",
                 digest.c_str(), inputs.expectedMd5.c_str());
-            host.ShowMessageBox(AnsiToWide(inputs.productName), kChangedFileText);
-            Fail(host, kChangedFileCode, kChangedFileName);
+            Fail(host, inputs, GetLangText(kChangedFileEntry), kChangedFileCode, kChangedFileName);
             return Outcome::Failed;
         }
         SHELLEXECUTEINFOW info{};
@@ -105,7 +106,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
         if (!launched && lastError != ERROR_CANCELLED) {
             WriteLog("Install File FAILED error code = %0X, last error = %d.\n",
                      static_cast<unsigned>(lastError), 0);
-            Fail(host, 0, "NoError");
+            Fail(host, inputs, InstallFailedText(), 0, "NoError");
             return Outcome::Failed;
         }
         if (!launched) {
@@ -141,10 +142,17 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
     }
 }
 
-void ProductInstaller::Fail(IInstallHost& host, int code, const std::string& name) {
+// The finish page has nothing to offer after a failure: tell the user, then offer
+// "Try Again" on the retry page. The verified file stays on disk, so a new attempt
+// goes straight to the installer.
+void ProductInstaller::Fail(IInstallHost& host, const InstallInputs& inputs,
+                            const std::wstring& message, int code, const std::string& name) {
     host.SetAutoRunApp(false);
-    host.SetPage(IInstallHost::kFinishPage);
+    // A new attempt opens the channel anew.
+    CloseChannelIfCreated();
     if (host.HasStatsReporter()) host.ReportInstallResult(false, code, name, false);
+    host.ShowMessageBox(AnsiToWide(inputs.productName), message);
+    host.SetPage(IInstallHost::kRetryPage);
 }
 
 void ProductInstaller::Finish(IInstallHost& host, const InstallInputs& inputs, bool isNew,

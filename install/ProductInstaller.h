@@ -15,6 +15,9 @@ public:
     static constexpr const char* kChangedFileName = "CheckHashError";
     static constexpr const char* kExitCodeName = "InstallerExitCode";
     static constexpr const char* kRefusedPathName = "InstallPathRefused";
+    // Language-table entries of the failure messages.
+    static constexpr int kInstallFailedEntry = 95;
+    static constexpr int kChangedFileEntry = 97;
 
     ProductInstaller() = default;
     ProductInstaller(const ProductInstaller&) = delete;
@@ -35,7 +38,8 @@ private:
 
     Outcome LaunchUntilDecided(IInstallHost& host, const InstallInputs& inputs,
                                const std::wstring& parameters, DWORD& exitCode);
-    void Fail(IInstallHost& host, int code, const std::string& name);
+    void Fail(IInstallHost& host, const InstallInputs& inputs, const std::wstring& message,
+              int code, const std::string& name);
     void Finish(IInstallHost& host, const InstallInputs& inputs, bool isNew, bool oldEntry);
     void CloseChannelIfCreated();
 

@@ -5,8 +5,11 @@
 #include "install/FolderHelpers.h"
 #include "install/UninstallEntry.h"
 #include "install/InstallerCommandLine.h"
+#include "install/JFile.h"
+#include "install/ShellLaunch.h"
 #include "sysinfo/WindowsVersion.h"
 
+#include <cerrno>
 #include <cwchar>
 #include <limits>
 #include <vector>
@@ -76,8 +79,9 @@ bool IsAbsolute(const std::wstring& path) {
            (path[2] == L'\\' || path[2] == L'/');
 }
 
-// Makes the missing folders of `path` and returns the ones made, outermost first.
-std::vector<std::wstring> MakeMissingFolders(const std::wstring& path) {
+// The folders of `path` (its prefixes up to a separator, and itself) that do not exist,
+// outermost first.
+std::vector<std::wstring> MissingFolders(const std::wstring& path) {
     std::vector<std::wstring> missing;
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != platform::kPathSeparator) continue;
@@ -85,6 +89,12 @@ std::vector<std::wstring> MakeMissingFolders(const std::wstring& path) {
         std::wstring prefix = path.substr(0, i);
         if (!Exists(prefix)) missing.push_back(prefix);
     }
+    return missing;
+}
+
+// Makes the missing folders of `path` and returns the ones made, outermost first.
+std::vector<std::wstring> MakeMissingFolders(const std::wstring& path) {
+    std::vector<std::wstring> missing = MissingFolders(path);
     if (missing.empty()) return missing;
     CreateDirectories(path);
     std::vector<std::wstring> made;
@@ -99,6 +109,50 @@ void RemoveFoldersLeftEmpty(const std::vector<std::wstring>& made) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         if (!RemoveDirectoryW(it->c_str())) break;
     }
+}
+
+enum class FolderAccess { Writable, NoRights, Impossible };
+
+struct FolderProbe {
+    FolderAccess access = FolderAccess::Writable;
+    unsigned long error = 0;  // the system's error code, or the C run-time's for the file
+};
+
+// The offline installer makes the folder and writes files into it: make the missing
+// folders and a file inside the same way. Everything made here is removed again.
+FolderProbe ProbeFolder(const std::wstring& path) {
+    FolderProbe probe;
+    std::vector<std::wstring> made;
+    for (const std::wstring& folder : MissingFolders(path)) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            probe.access =
+                error == ERROR_ACCESS_DENIED ? FolderAccess::NoRights : FolderAccess::Impossible;
+            probe.error = error;
+            break;
+        }
+        made.push_back(folder);
+    }
+    if (probe.access == FolderAccess::Writable) {
+        wchar_t name[32];
+        std::swprintf(name, 32, L"~cv%08lx.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
+        const std::wstring file = AppendPath(path, name);
+        JFile writer;
+        if (file.empty()) {
+            probe.access = FolderAccess::Impossible;
+            probe.error = ERROR_FILENAME_EXCED_RANGE;
+        } else if (writer.Open(file, JFile::kWrite | JFile::kBinary)) {
+            writer.Close();
+            DeleteFileW(file.c_str());
+        } else {
+            const int error = writer.LastError();
+            probe.access = error == EACCES || error == EPERM ? FolderAccess::NoRights
+                                                             : FolderAccess::Impossible;
+            probe.error = static_cast<unsigned long>(error);
+        }
+    }
+    RemoveFoldersLeftEmpty(made);
+    return probe;
 }
 
 int CALLBACK SelectInitialFolder(HWND hwnd, UINT message, LPARAM, LPARAM data) {
@@ -317,6 +371,10 @@ InstallLocation::CheckResult InstallLocation::CheckBeforeInstall(const std::wstr
     }
     const std::wstring previous = installPath;
     installPath = typedPath;
+    if (!CanMakeAndWrite(installPath)) {
+        WriteLog(kRefusedLog);
+        return CheckResult::CannotWrite;
+    }
 
     const uint64_t required = RequiredMegabytes(header.PackageSize(), installPath);
     const uint64_t free = FreeMegabytes(installPath);
@@ -326,4 +384,23 @@ InstallLocation::CheckResult InstallLocation::CheckBeforeInstall(const std::wstr
         return CheckResult::Passed;
     }
     return CheckResult::NoSpace;
+}
+
+bool InstallLocation::CanMakeAndWrite(const std::wstring& path) {
+    // A network share's space cannot be asked for: the free-space check refuses it.
+    if (IsNetworkPath(path)) return true;
+    const FolderProbe probe = ProbeFolder(path);
+    if (probe.access == FolderAccess::Writable) return true;
+    // Without elevation the Program Files folders refuse every write; the installer runs
+    // elevated and is the one to tell.
+    if (probe.access == FolderAccess::NoRights && !IsUserAdmin()) {
+        WriteLog(
+            "Install path check: no write access without elevation (error %lu); the "
+            "elevated installer will try.\n",
+            probe.error);
+        return true;
+    }
+    WriteLog("Install path refused: the folder cannot be created or written, error %lu.\n",
+             probe.error);
+    return false;
 }

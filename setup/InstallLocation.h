@@ -16,6 +16,7 @@ public:
     // Language-table entries of the messages for a refused path.
     static constexpr int kBadPathEntry = 93;
     static constexpr int kPathTooLongEntry = 94;
+    static constexpr int kCannotWriteEntry = 96;
     // Entries of the other refusals.
     static constexpr int kUnsupportedEntry = 33;
     static constexpr int kNoSpaceEntry = 35;
@@ -26,7 +27,15 @@ public:
     // tells the user before anything is downloaded.
     static constexpr size_t kMaxInstallPathLength = MAX_PATH - 21;
 
-    enum class CheckResult { Passed, Needs64BitSystem, Unsupported, BadPath, PathTooLong, NoSpace };
+    enum class CheckResult {
+        Passed,
+        Needs64BitSystem,
+        Unsupported,
+        BadPath,
+        PathTooLong,
+        CannotWrite,
+        NoSpace
+    };
 
     // `config` and `header` must outlive the object.
     InstallLocation(const IProductConfig& config, bool x64Mode, const SetupHeader& header);
@@ -71,6 +80,10 @@ public:
                                    bool& pathChanged) const;
     // Passed, BadPath or PathTooLong for a typed path.
     static CheckResult CheckPathText(const std::wstring& path);
+    // Whether the folder (and its missing parents) can be made and written into; leaves
+    // nothing behind. A folder refused only for want of rights passes when the setup is
+    // not elevated, since the installer runs elevated.
+    static bool CanMakeAndWrite(const std::wstring& path);
 
 private:
     std::wstring InstallFolderName() const;

@@ -160,7 +160,13 @@ protected:
     bool PauseCountdown();
     void ResumeCountdown();
     PaintInputs TakePaintInputs();
+    // Downloads\<product folder path>\<name>(<version>).exe beside Documents, whatever
+    // its length; empty when the profile folder is unknown.
+    std::wstring DownloadTargetText() const;
+    // The same, empty when it does not fit the system's path limit. Creates nothing.
     std::wstring DownloadTargetPath() const;
+    // Logs why not when the download target cannot be named.
+    bool DownloadPathFits() const;
     std::string LoadManifestText() const;
     void ReleaseDownloader();
     void WaitForDownload();

@@ -109,6 +109,10 @@ bool SetupDlg::CheckBeforeInstall() {
     }
     switch (result) {
         case InstallLocation::CheckResult::Passed:
+            if (!DownloadPathFits()) {
+                ShowCheckFailure(InstallLocation::kPathTooLongEntry);
+                return false;
+            }
             if (changed) flags.changeInstallPath = true;
             return true;
         case InstallLocation::CheckResult::Needs64BitSystem:
@@ -122,6 +126,9 @@ bool SetupDlg::CheckBeforeInstall() {
             return false;
         case InstallLocation::CheckResult::PathTooLong:
             ShowCheckFailure(InstallLocation::kPathTooLongEntry);
+            return false;
+        case InstallLocation::CheckResult::CannotWrite:
+            ShowCheckFailure(InstallLocation::kCannotWriteEntry);
             return false;
         case InstallLocation::CheckResult::NoSpace:
             ShowCheckFailure(35);
@@ -242,16 +249,36 @@ void SetupDlg::ReportInstallResult(bool succeeded, int errorCode, const std::str
     reporter->MarkInstallEnd(outcome);
 }
 
-std::wstring SetupDlg::DownloadTargetPath() const {
+std::wstring SetupDlg::DownloadTargetText() const {
+    const std::wstring profile = ProfileFolder();
+    if (profile.empty()) return L"";
     auto config = GetProductConfig();
     std::wstring name = AnsiToWide(config->GetProductName());
     if (!setupVersion.empty()) name += L"(" + AnsiToWide(setupVersion) + L")";
     name += L".exe";
-    std::wstring folder =
-        AppendPath(AppendPath(ProfileFolder(), L"Downloads"), GetProductFolderPathW());
-    if (folder.empty()) return L"";
-    CreateDirectories(folder);
-    return AppendPath(folder, name);
+    const wchar_t separator = platform::kPathSeparator;
+    return profile + separator + L"Downloads" + separator + GetProductFolderPathW() + separator +
+           name;
+}
+
+std::wstring SetupDlg::DownloadTargetPath() const {
+    const std::wstring target = DownloadTargetText();
+    // The downloader takes the path as ANSI text in a MAX_PATH buffer.
+    if (target.size() >= MAX_PATH || WideToAnsi(target).size() >= MAX_PATH) return L"";
+    return target;
+}
+
+bool SetupDlg::DownloadPathFits() const {
+    if (!DownloadTargetPath().empty()) return true;
+    const std::wstring target = DownloadTargetText();
+    WriteLog("OnBtnInstall(MySkinMessagxBox)");
+    if (target.empty()) {
+        WriteLog("Download path refused: the Downloads folder cannot be found.\n");
+    } else {
+        WriteLog("Download path refused: too long, %u characters (%s).\n",
+                 static_cast<unsigned>(target.size()), WideToAnsi(target).c_str());
+    }
+    return false;
 }
 
 std::string SetupDlg::LoadManifestText() const {
@@ -283,6 +310,7 @@ void SetupDlg::DoInstall() {
     if (reporter) reporter->MarkInstallRequested();
     const std::wstring target = DownloadTargetPath();
     const std::string targetAnsi = WideToAnsi(target);
+    if (!target.empty()) CreateParentDirectories(target);
     ReleaseDownloader();
     IDownloader* created = nullptr;
     CreateDownloader(&created);
@@ -331,9 +359,7 @@ void SetupDlg::DoInstall() {
     WriteLog("Download Finish Result : %s(%d).\n", result == kDownloadFinished ? "succeed" : "failed",
              result);
     if (reporter) {
-        DownloadOutcome outcome = BuildDownloadOutcome(*created, result);
-        outcome.seconds = static_cast<int>(seconds);
-        reporter->MarkDownloadEnd(outcome);
+        reporter->MarkDownloadEnd(BuildDownloadOutcome(*created, result));
     }
     downloadSucceeded = result == kDownloadFinished;
     downloadError = static_cast<int>(created->GetError());

@@ -1,5 +1,6 @@
 #include "setup/SetupFileName.h"
 
+#include "install/InstallerCommandLine.h"
 #include "platform/win32.h"
 
 #include <vector>
@@ -7,11 +8,6 @@
 namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-bool IsCommandSafe(wchar_t c) {
-    return IsDigit(c) || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'-' ||
-           c == L'.';
-}
 
 // The file name without folder and extension.
 std::wstring BaseName(const std::wstring& path) {
@@ -43,13 +39,15 @@ bool IsMarker(const std::wstring& part) {
     return !part.empty();
 }
 
+// Lower case, then the command lines' own rule. Only ASCII is looked at: a wide
+// character must not pass as the ASCII one that its low byte happens to be.
 std::string KeepSafe(const std::wstring& part) {
-    std::string out;
+    std::string ascii;
     for (wchar_t c : part) {
-        if (IsCommandSafe(c))
-            out += static_cast<char>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+        if (c > 0 && c < 0x80)
+            ascii += static_cast<char>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
     }
-    return out;
+    return KeepCommandSafeCharacters(ascii);
 }
 
 void Join(std::string& text, const std::string& part) {

@@ -10,6 +10,7 @@ struct SetupFileMarks {
 };
 
 // Reads the marks from the running module's path. The texts go onto elevated command
-// lines, so each part keeps only ASCII letters, digits, "-" and "."; the parts are
-// joined with "_", and a part left empty is dropped.
+// lines, so each part keeps only what KeepCommandSafeCharacters keeps (ASCII letters,
+// digits, "-", "." and "_"); the parts are joined with "_", and a part left empty is
+// dropped.
 SetupFileMarks ParseSetupFileName(const std::wstring& modulePath);

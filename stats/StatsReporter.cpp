@@ -71,10 +71,9 @@ void StatsReporter::UpdateProgress(int percent, int currentSpeed, int average, b
 void StatsReporter::MarkDownloadEnd(const DownloadOutcome& outcome) {
     std::lock_guard<std::mutex> guard(lock);
     if (closeTaken) return;
-    // The controller reports a little after the download has ended; its own figure,
-    // when it has one, keeps that pause out of the download time.
-    downloadEndTime =
-        outcome.seconds >= 0 ? downloadStartTime + static_cast<DWORD>(outcome.seconds) : Now();
+    // The download phase ends when the controller reports it, after its pause; the
+    // controller's own download seconds are a different figure and stay its own.
+    downloadEndTime = Now();
     download = outcome;
     downloadOk = outcome.ok;
     downloadEnded = true;

@@ -39,9 +39,6 @@ struct DownloadOutcome {
     bool cdnForFail = false;
     bool cdnForTimeout = false;
     bool cdnForSplit = false;
-    // The download's own duration as the controller measured it (1 for a file that was
-    // already complete); -1: the reporter's clock decides.
-    int seconds = -1;
 };
 
 // Adds each used mirror's switch reasons, each word once and followed by ",", and sets

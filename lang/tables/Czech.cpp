@@ -47,6 +47,10 @@ const LangEntry kEntries[] = {
      L"Instalační složka není platná. Zadejte úplnou cestu ke složce bez těchto znaků: \" < > | ? "
      L"*"},
     {94, L"Cesta k instalační složce je příliš dlouhá. Zvolte kratší cestu."},
+    {95, L"Instalace __PRODUCT_NAME__ se nezdařila. Podrobnosti najdete v instalačním protokolu:"},
+    {96, L"Instalační složku nelze vytvořit nebo do ní zapisovat. Zvolte jinou složku."},
+    {97,
+     L"Stažený instalační program se po kontrole změnil, a proto nebyl spuštěn. Zkuste to znovu."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -48,6 +48,12 @@ const LangEntry kEntries[] = {
      L"De installatiemap is ongeldig. Voer een volledig mappad in zonder een van deze tekens: \" < "
      L"> | ? *"},
     {94, L"Het pad van de installatiemap is te lang. Kies een korter pad."},
+    {95,
+     L"De installatie van __PRODUCT_NAME__ is mislukt. Details staan in het installatielogboek:"},
+    {96, L"De installatiemap kan niet worden gemaakt of beschreven. Kies een andere map."},
+    {97,
+     L"Het gedownloade installatieprogramma is na de controle gewijzigd en daarom niet gestart. "
+     L"Probeer het opnieuw."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -47,6 +47,11 @@ const LangEntry kEntries[] = {
      L"The installation folder is not valid. Please enter a full folder path without any of these "
      L"characters: \" < > | ? *"},
     {94, L"The installation folder path is too long. Please choose a shorter path."},
+    {95, L"The installation of __PRODUCT_NAME__ failed. Details are in the install log:"},
+    {96, L"The installation folder cannot be created or written to. Please choose another folder."},
+    {97,
+     L"The downloaded installer changed after it was checked, so it was not started. Please try "
+     L"again."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

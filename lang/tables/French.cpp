@@ -49,6 +49,15 @@ const LangEntry kEntries[] = {
      L"sans aucun de ces caractères : \" < > | ? *"},
     {94,
      L"Le chemin du dossier d'installation est trop long. Veuillez choisir un chemin plus court."},
+    {95,
+     L"L'installation de __PRODUCT_NAME__ a échoué. Les détails figurent dans le journal "
+     L"d'installation :"},
+    {96,
+     L"Impossible de créer le dossier d'installation ou d'y écrire. Veuillez choisir un autre "
+     L"dossier."},
+    {97,
+     L"Le programme d'installation téléchargé a changé après sa vérification ; il n'a donc pas été "
+     L"lancé. Veuillez réessayer."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

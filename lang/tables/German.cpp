@@ -49,6 +49,15 @@ const LangEntry kEntries[] = {
      L"Der Installationsordner ist ungültig. Bitte geben Sie einen vollständigen Ordnerpfad ohne "
      L"diese Zeichen ein: \" < > | ? *"},
     {94, L"Der Pfad des Installationsordners ist zu lang. Bitte wählen Sie einen kürzeren Pfad."},
+    {95,
+     L"Die Installation von __PRODUCT_NAME__ ist fehlgeschlagen. Einzelheiten stehen im "
+     L"Installationsprotokoll:"},
+    {96,
+     L"Der Installationsordner kann nicht erstellt oder beschrieben werden. Bitte wählen Sie einen "
+     L"anderen Ordner."},
+    {97,
+     L"Das heruntergeladene Installationsprogramm wurde nach der Prüfung verändert und deshalb "
+     L"nicht gestartet. Bitte versuchen Sie es erneut."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -46,6 +46,12 @@ const LangEntry kEntries[] = {
      L"A telepítési mappa érvénytelen. Adjon meg egy teljes mappaelérési utat az alábbi karakterek "
      L"nélkül: \" < > | ? *"},
     {94, L"A telepítési mappa elérési útja túl hosszú. Válasszon rövidebb elérési utat."},
+    {95,
+     L"A(z) __PRODUCT_NAME__ telepítése nem sikerült. A részleteket a telepítési napló "
+     L"tartalmazza:"},
+    {96, L"A telepítési mappa nem hozható létre, vagy nem írható. Válasszon másik mappát."},
+    {97,
+     L"A letöltött telepítő az ellenőrzés után megváltozott, ezért nem indult el. Próbálja újra."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

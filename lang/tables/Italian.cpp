@@ -47,6 +47,15 @@ const LangEntry kEntries[] = {
      L"questi caratteri: \" < > | ? *"},
     {94,
      L"Il percorso della cartella di installazione è troppo lungo. Scegli un percorso più breve."},
+    {95,
+     L"L'installazione di __PRODUCT_NAME__ non è riuscita. I dettagli sono nel registro di "
+     L"installazione:"},
+    {96,
+     L"Impossibile creare la cartella di installazione o scrivere al suo interno. Scegli un'altra "
+     L"cartella."},
+    {97,
+     L"Il programma di installazione scaricato è cambiato dopo la verifica, quindi non è stato "
+     L"avviato. Riprova."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -46,6 +46,12 @@ const LangEntry kEntries[] = {
      L"Installasjonsmappen er ugyldig. Skriv inn en fullstendig mappebane uten noen av disse "
      L"tegnene: \" < > | ? *"},
     {94, L"Banen til installasjonsmappen er for lang. Velg en kortere bane."},
+    {95,
+     L"Installasjonen av __PRODUCT_NAME__ mislyktes. Detaljer finner du i installasjonsloggen:"},
+    {96, L"Installasjonsmappen kan ikke opprettes eller skrives til. Velg en annen mappe."},
+    {97,
+     L"Det nedlastede installasjonsprogrammet ble endret etter kontrollen og ble derfor ikke "
+     L"startet. Prøv igjen."},
     CV_LANG_UNSHOWN_ENTRIES,
 };
 

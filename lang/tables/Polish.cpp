@@ -48,6 +48,12 @@ const LangEntry kEntries[] = {
      L"Folder instalacji jest nieprawidłowy. Wprowadź pełną ścieżkę folderu bez żadnego z tych "
      L"znaków: \" < > | ? *"},
     {94, L"Ścieżka folderu instalacji jest za długa. Wybierz krótszą ścieżkę."},
+    {95,
+     L"Instalacja __PRODUCT_NAME__ nie powiodła się. Szczegóły znajdziesz w dzienniku instalacji:"},
+    {96, L"Nie można utworzyć folderu instalacji ani zapisać w nim plików. Wybierz inny folder."},
+    {97,
+     L"Pobrany instalator zmienił się po sprawdzeniu, więc nie został uruchomiony. Spróbuj "
+     L"ponownie."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

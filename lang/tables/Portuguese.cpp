@@ -48,6 +48,11 @@ const LangEntry kEntries[] = {
      L"A pasta de instalação não é válida. Digite um caminho de pasta completo sem nenhum destes "
      L"caracteres: \" < > | ? *"},
     {94, L"O caminho da pasta de instalação é muito longo. Escolha um caminho mais curto."},
+    {95, L"Não foi possível instalar o __PRODUCT_NAME__. Os detalhes estão no log de instalação:"},
+    {96, L"Não é possível criar a pasta de instalação nem gravar nela. Escolha outra pasta."},
+    {97,
+     L"O instalador baixado foi alterado depois da verificação e, por isso, não foi iniciado. "
+     L"Tente novamente."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -48,6 +48,13 @@ const LangEntry kEntries[] = {
      L"La carpeta de instalación no es válida. Introduzca una ruta de carpeta completa sin ninguno "
      L"de estos caracteres: \" < > | ? *"},
     {94, L"La ruta de la carpeta de instalación es demasiado larga. Elija una ruta más corta."},
+    {95,
+     L"No se pudo instalar __PRODUCT_NAME__. Encontrará los detalles en el registro de "
+     L"instalación:"},
+    {96, L"No se puede crear la carpeta de instalación ni escribir en ella. Elija otra carpeta."},
+    {97,
+     L"El instalador descargado cambió después de comprobarse, por lo que no se inició. Vuelva a "
+     L"intentarlo."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

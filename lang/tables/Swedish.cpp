@@ -47,6 +47,11 @@ const LangEntry kEntries[] = {
      L"Installationsmappen är ogiltig. Ange en fullständig sökväg till en mapp utan något av dessa "
      L"tecken: \" < > | ? *"},
     {94, L"Sökvägen till installationsmappen är för lång. Välj en kortare sökväg."},
+    {95, L"Installationen av __PRODUCT_NAME__ misslyckades. Detaljer finns i installationsloggen:"},
+    {96, L"Installationsmappen kan inte skapas eller skrivas till. Välj en annan mapp."},
+    {97,
+     L"Det nedladdade installationsprogrammet ändrades efter kontrollen och startades därför inte. "
+     L"Försök igen."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -46,7 +46,7 @@ TEST(InstallerCommandLineTest, InstallPathsThatCannotGoOntoACommandLine) {
 }
 
 TEST(InstallerCommandLineTest, OptionAndSourceKeepOnlySafeCharacters) {
-    EXPECT_EQ(KeepCommandSafeCharacters("Abc-1.2_x y\"z;&|$`'\\/"), "Abc-1.2xyz");
+    EXPECT_EQ(KeepCommandSafeCharacters("Abc-1.2_x y\"z;&|$`'\\/"), "Abc-1.2_xyz");
     EXPECT_EQ(KeepCommandSafeCharacters(""), "");
     EXPECT_EQ(KeepCommandSafeCharacters("\xC3\xA9t\xC3\xA9"), "t");
 }

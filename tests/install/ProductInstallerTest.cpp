@@ -139,7 +139,7 @@ TEST_F(ProductInstallerTest, QuoteInThePathIsRefusedBeforeAnyLaunch) {
     EXPECT_NE(host.messages[0].find(L"\""), std::wstring::npos);
     ASSERT_EQ(host.results.size(), 1u);
     EXPECT_FALSE(host.results[0].succeeded);
-    EXPECT_EQ(host.page, 2);
+    EXPECT_EQ(host.page, IInstallHost::kRetryPage);
     EXPECT_EQ(host.uacRecord[kUacAttempted], 0);
 }
 
@@ -186,7 +186,8 @@ TEST_F(ProductInstallerTest, FailingInstallerIsAFailedInstallation) {
     EXPECT_FALSE(host.progressComplete);  // installSucceeded stays 0: nothing to start
     EXPECT_EQ(host.autoRunApp, 0);
     EXPECT_EQ(host.closedByButton, 0);
-    EXPECT_EQ(host.page, 2);
+    EXPECT_EQ(host.messages.size(), 1u) << "the user is told";
+    EXPECT_EQ(host.page, IInstallHost::kRetryPage);
 }
 
 TEST_F(ProductInstallerTest, FileChangedAfterItsCheckIsNotLaunched) {
@@ -198,7 +199,7 @@ TEST_F(ProductInstallerTest, FileChangedAfterItsCheckIsNotLaunched) {
     EXPECT_EQ(host.results[0].code, ProductInstaller::kChangedFileCode);
     EXPECT_EQ(host.results[0].name, "CheckHashError");
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.page, 2);
+    EXPECT_EQ(host.page, IInstallHost::kRetryPage);
 }
 
 TEST_F(ProductInstallerTest, NoThankYouPageAfterAnUpdate) {

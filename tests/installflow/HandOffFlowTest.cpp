@@ -198,11 +198,15 @@ TEST_F(HandOffTest, FailingInstallerIsAFailedInstallation) {
     REQUIRE_DISPLAY();
     ScopedEnv fail("DEMO_INSTALLER_EXIT_CODE", "7");
     OpenReady(installPath, true);  // even with the start-after box ticked
+    // The failure message, answered.
+    std::thread user = AnswerSkinnedBox(true, false);
     Command(kInstall);
-    ASSERT_TRUE(UntilFinished());
+    const bool retry = Until([&] { return dialog->Page() == 3 && dialog->InstallDone(); });
+    user.join();
+    ASSERT_TRUE(retry) << Logged();
     EXPECT_TRUE(InstallerRan());
     EXPECT_EQ(dialog->InstallSucceeded(), 0);
-    EXPECT_FALSE(dialog->InstallButtonEnabled());
+    EXPECT_TRUE(dialog->InstallButtonEnabled()) << "Try Again";
     EXPECT_FALSE(dialog->ThankYouShown());
     EXPECT_FALSE(dialog->Closing());
     EXPECT_FALSE(testsupport::Exists(dir / "product.txt"));

@@ -18,9 +18,9 @@ const wchar_t* TextOf(const LangTable& table, unsigned key) {
 }
 
 // The keys that some window shows.
-const std::set<unsigned> kShownKeys = {0,  1,  2,  3,  4,  7,  8,  9,  11, 14, 17,
-                                       19, 20, 22, 33, 35, 36, 45, 46, 48, 49, 53,
-                                       54, 55, 56, 58, 89, 90, 91, 92, 93, 94};
+const std::set<unsigned> kShownKeys = {0,  1,  2,  3,  4,  7,  8,  9,  11, 14, 17, 19,
+                                       20, 22, 33, 35, 36, 45, 46, 48, 49, 53, 54, 55,
+                                       56, 58, 89, 90, 91, 92, 93, 94, 95, 96, 97};
 
 }  // namespace
 
@@ -28,7 +28,8 @@ using LangStringTest = LanguageFixture;
 
 TEST_F(LangStringTest, KeysOutsideTheTableReadUnKnow) {
     SelectLanguage(L"Clipvane", 0x0409);
-    for (int key : {-1, 95, 96, 1000}) EXPECT_STREQ(GetLangString(key), L"UnKnow") << key;
+    for (int key : {-1, static_cast<int>(kLangKeyCount), 1000})
+        EXPECT_STREQ(GetLangString(key), L"UnKnow") << key;
     EXPECT_STREQ(GetLangString(0), L"Click to Install");
     EXPECT_STREQ(GetLangString(92),
                  L"Are you sure to cancel the process? If so, the installation will be stopped.");
@@ -59,7 +60,7 @@ TEST_F(LangStringTest, CountdownKeepsItsSecondsPlaceholder) {
 TEST_F(LangStringTest, NorwegianLacksNineUnshownKeysAndShowsEnglishForThem) {
     // The placeholder as the product name leaves every text as the table has it.
     SelectLanguage(L"__PRODUCT_NAME__", 0x0414);
-    ASSERT_EQ(kNorwegianTable.count, 86u);
+    ASSERT_EQ(kNorwegianTable.count, kLangKeyCount - 9);
     int missing = 0;
     for (unsigned key = 0; key < kLangKeyCount; ++key) {
         const wchar_t* own = TextOf(kNorwegianTable, key);

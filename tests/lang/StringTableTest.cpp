@@ -58,7 +58,7 @@ TEST(StringTableTest, EveryTableHoldsEachKeyOnceAndNorwegianLacksNine) {
                 << "duplicate " << table.entries[i].key;
             EXPECT_NE(table.entries[i].text, nullptr);
         }
-        EXPECT_EQ(keys.size(), named.table == &kNorwegianTable ? 86u : 95u);
+        EXPECT_EQ(keys.size(), named.table == &kNorwegianTable ? kLangKeyCount - 9 : kLangKeyCount);
         codes.insert(table.code);
     }
     EXPECT_EQ(codes.size(), 16u);

@@ -109,6 +109,13 @@ SetupRun::SetupRun(const DemoStage& stage, const Options& options)
     }
     for (const auto& [key, value] : options.env) env[key] = value;
     for (const auto& [key, value] : env) environment.push_back(key + "=" + value);
+    binary = kSetupBinary;
+    if (!options.fileName.empty()) {
+        // The setup reads marks from its own file name, as saved by the user's browser.
+        binary = *dir / ("setup/" + options.fileName);
+        std::filesystem::create_directories(*dir / "setup");
+        std::filesystem::copy_file(kSetupBinary, binary);
+    }
 }
 
 SetupRun::~SetupRun() {
@@ -125,8 +132,8 @@ bool SetupRun::Start() {
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string binary = kSetupBinary;
-    char* argv[] = {binary.data(), nullptr};
+    std::string program = binary;
+    char* argv[] = {program.data(), nullptr};
     int out = open((*dir / "setup.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t parent = getpid();
     pid = fork();

@@ -27,6 +27,7 @@ public:
         bool declineElevation = false;           // the prompt stand-in answers "declined"
         int installerStepMs = 40;                // time per tenth of the demo installer's progress
         std::map<std::string, std::string> env;  // extra settings
+        std::string fileName;  // runs a copy of the setup saved under this name when set
     };
 
     static constexpr int kPrepareFailed = 125;
@@ -75,6 +76,7 @@ private:
     pid_t pid = -1;
     bool exited = false;
     std::function<bool()> prepare;
+    std::string binary;
 };
 
 // Polls `done` every 100 ms for up to `seconds`.

@@ -7,6 +7,8 @@
 //   DEMO_INSTALLER_ARGS_FILE   the arguments received, each followed by a NUL byte
 //   DEMO_INSTALLER_STEP_MS     time per tenth of the progress (default 300)
 //   DEMO_INSTALLER_EXIT_CODE   fail with this exit code after the progress, installing nothing
+//   DEMO_INSTALLER_EXIT_CODE_FILE  the same, read from this file at each run (absent: no
+//                              failure), so that a test can let a later run succeed
 //   DEMO_PRODUCT_FILE          the product executable to install (default: the built one)
 #include "app/ProductConfig.h"
 #include "install/CMyRegKey.h"
@@ -217,6 +219,16 @@ bool Install(const Switches& switches) {
     return true;
 }
 
+int FailureExitCode() {
+    const char* setting = std::getenv("DEMO_INSTALLER_EXIT_CODE");
+    if (setting != nullptr && std::atoi(setting) != 0) return std::atoi(setting);
+    const char* file = std::getenv("DEMO_INSTALLER_EXIT_CODE_FILE");
+    if (file == nullptr || *file == 0) return 0;
+    std::ifstream in(file);
+    int code = 0;
+    return in >> code ? code : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,8 +243,8 @@ int main(int argc, char** argv) {
         progress.Set(tenths);
         Sleep(stepMs);
     }
-    const char* failSetting = std::getenv("DEMO_INSTALLER_EXIT_CODE");
-    if (failSetting != nullptr && std::atoi(failSetting) != 0) return std::atoi(failSetting);
+    const int failure = FailureExitCode();
+    if (failure != 0) return failure;
     if (!Install(switches)) return 1;
     progress.Set(1000);
     Sleep(stepMs);
