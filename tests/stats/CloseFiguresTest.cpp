@@ -50,7 +50,6 @@ TEST_P(CancelledPhaseTest, SlowUserInformationDoesNotLengthenTheCancelledPhase) 
     if (phase.installStarted) {
         DownloadOutcome done;
         done.ok = true;
-        done.seconds = 0;
         reporter->MarkDownloadEnd(done);
         reporter->MarkInstallStart();
     }
@@ -83,7 +82,6 @@ TEST_F(CloseFiguresTest, MilestonesAfterTheCloseStartedDoNotChangeTheRecord) {
     for (int i = 0; i < 2000 && !(fetching = server.Count() > before); ++i) Sleep(5);
     DownloadOutcome done;
     done.ok = true;
-    done.seconds = 7;
     done.errorText = "NoError";
     reporter->MarkDownloadEnd(done);
     reporter->MarkInstallStart();
