@@ -218,7 +218,8 @@ protected:
     std::unique_ptr<SetupPainter> painter;
     std::recursive_mutex paintLock;
     IDownloader* downloader = nullptr;  // under paintLock
-    std::unique_ptr<StatsReporter> reporter;  // set under paintLock: the painter reads it
+    // Set under paintLock, where the painter reads it.
+    std::unique_ptr<StatsReporter> reporter;
     ProductInstaller installer;
     std::unique_ptr<PaintInputs> frozenInputs;
     std::function<void()> workerForTesting;

@@ -214,7 +214,8 @@ void SetupDlg::RunOnUiThread(const std::function<void()>& work) {
         if (!closing) work();
         return;
     }
-    uiCalls.RunAndWait(work, [this] { return PostMessageW(hwnd, kRunQueuedMessage, 0, 0) != FALSE; });
+    uiCalls.RunAndWait(work,
+                       [this] { return PostMessageW(hwnd, kRunQueuedMessage, 0, 0) != FALSE; });
 }
 
 int SetupDlg::ShowQuestionBoxSized(const std::wstring& title, const std::wstring& message,

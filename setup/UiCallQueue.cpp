@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-bool UiCallQueue::RunAndWait(const std::function<void()>& work,
-                             const std::function<bool()>& wake) {
+bool UiCallQueue::RunAndWait(const std::function<void()>& work, const std::function<bool()>& wake) {
     auto call = std::make_shared<Call>();
     call->work = &work;
     {
@@ -49,11 +48,6 @@ void UiCallQueue::Shut() {
         shut = true;
     }
     changed.notify_all();
-}
-
-bool UiCallQueue::IsShut() {
-    std::lock_guard<std::mutex> guard(lock);
-    return shut;
 }
 
 // Under the lock.

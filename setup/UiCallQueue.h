@@ -25,7 +25,6 @@ public:
     void RunQueued();
     // For good: drops the calls that have not started and refuses new ones.
     void Shut();
-    bool IsShut();
 
 private:
     struct Call {

@@ -78,8 +78,7 @@ TEST_F(CloseJourneyTest, QuestionOpenPastTheCountdownsEndHoldsItUntilNo) {
     const Clock::time_point opened = Clock::now();
     XWindow box;
     AskToClose(run, window, &box);
-    std::this_thread::sleep_until(opened +
-                                  std::chrono::seconds(SetupDlg::kCountdownSeconds + 6));
+    std::this_thread::sleep_until(opened + std::chrono::seconds(SetupDlg::kCountdownSeconds + 6));
     EXPECT_EQ(run.Log().find("OnBtnInstall"), std::string::npos) << run.Log();
     EXPECT_EQ(LargestAllocation(run.Downloads(), nullptr), 0) << "a download started";
     EXPECT_EQ(run.PageShots(1), 0) << "the download page showed";
@@ -87,8 +86,8 @@ TEST_F(CloseJourneyTest, QuestionOpenPastTheCountdownsEndHoldsItUntilNo) {
 
     ASSERT_TRUE(Click(box, kBoxNo.x, kBoxNo.y));
     ASSERT_TRUE(WaitNoWindow(run.Pid(), kBoxWidth, kBoxHeight, kWindowSeconds));
-    EXPECT_TRUE(LogHas(run, "SetupDlg::OnBtnInstall, eInstall(0)",
-                       SetupDlg::kCountdownSeconds + 15))
+    EXPECT_TRUE(
+        LogHas(run, "SetupDlg::OnBtnInstall, eInstall(0)", SetupDlg::kCountdownSeconds + 15))
         << "the countdown did not go on\n"
         << run.Log();
     ExpectEnds(run);
@@ -114,8 +113,7 @@ TEST_F(CloseJourneyTest, ClosedDuringTheInstallationLeavesTheInstallerToFinish) 
     XWindow box;
     AskToClose(run, window, &box);
     // The download ends under the open question, and the installer starts.
-    ASSERT_TRUE(WaitUntil([&] { return !run.InstallerArgs().empty(); }, kRunSeconds))
-        << run.Log();
+    ASSERT_TRUE(WaitUntil([&] { return !run.InstallerArgs().empty(); }, kRunSeconds)) << run.Log();
     ConfirmAndExpectGone(run, box);
 
     std::vector<std::string> args = run.InstallerArgs();

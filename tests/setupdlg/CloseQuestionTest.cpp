@@ -76,7 +76,7 @@ TEST_F(CloseQuestionTest, QuestionOpenPastTheCountdownsEndStartsNothingUntilNo) 
 enum class CloseOrder {
     WorkerWhileAsking,  // the installation ends and closes the window under the question
     WorkerAfterYes,     // the user confirmed; then the installation's close arrives
-    TwoRequestsAtOnce,  // on the finish page, two requests queued back to back
+    TwoRequestsAtOnce,  // on the finish page, the installation's and the window manager's
 };
 
 struct CloseCase {
@@ -115,7 +115,6 @@ TEST_P(CloseOrderTest, OneCloseOneRecord) {
             }
             case CloseOrder::TwoRequestsAtOnce:
                 RunOnUi(hwnd, [&] { dlg.SetPage(2); });
-                PostMessageW(hwnd, WM_CLOSE, 0, 0);
                 workerCloses();
                 PostMessageW(hwnd, WM_CLOSE, 0, 0);
                 break;

@@ -62,12 +62,11 @@ TEST_P(CancelledPhaseTest, SlowUserInformationDoesNotLengthenTheCancelledPhase) 
     EXPECT_GE(Number(install, phase.seconds), 0) << install.ToString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, CancelledPhaseTest,
-                         ::testing::Values(CancelledPhase{"Download", false, "donwload_cancel",
-                                                          "download_second"},
-                                           CancelledPhase{"Install", true, "install_cancel",
-                                                          "install_second"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Phases, CancelledPhaseTest,
+    ::testing::Values(CancelledPhase{"Download", false, "donwload_cancel", "download_second"},
+                      CancelledPhase{"Install", true, "install_cancel", "install_second"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloseFiguresTest, MilestonesAfterTheCloseStartedDoNotChangeTheRecord) {
     ASSERT_TRUE(server.SetMode("delay:" + std::to_string(kUserDelayMs), "user"));
