@@ -1,6 +1,8 @@
 // GTK start-up and the hand-over of work to the main thread.
 #include "platform/window/WindowTypes.h"
 
+#include "platform/gdi/FaceAliases.h"
+
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -42,6 +44,8 @@ bool EnsureGtk() {
     if (tried.load()) return ready.load();
     mainThread = std::this_thread::get_id();
     bool ok = gtk_init_check(nullptr, nullptr);
+    // GTK widgets (the native edit) lay out text with this thread's font map.
+    if (ok) gdi::FaceAliases::UseOnThisThread();
     tried.store(true);
     ready.store(ok);
     return ok;
