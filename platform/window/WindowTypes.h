@@ -109,6 +109,8 @@ HWND CreateWindowObject(const CreateParams& params);
 void ResizeSurface(Window& window, int width, int height);
 void QueuePaint(const std::shared_ptr<Window>& window);
 void ApplyEditFont(Window& window);
+// Sizes an edit's GtkEntry to its window rectangle, the text `textInset` pixels in.
+void FitEditToRect(GtkWidget* entry, int textInset);
 bool ScreenIsComposited();
 void ApplyWindowIcon(GtkWidget* window, HICON icon);
 
