@@ -12,6 +12,11 @@ namespace platform {
 namespace window {
 namespace {
 
+// GetProcAddress reaches the GUI entry points (UpdateLayeredWindow,
+// DwmIsCompositionEnabled) through a weak reference, which pulls nothing out of a
+// static library: every program that starts GTK takes them along from here.
+[[gnu::used]] FARPROC (*const guiExports)(const char*, const char*) = &platform_gui_export;
+
 std::mutex startLock;
 std::atomic<bool> ready{false};
 std::atomic<bool> tried{false};

@@ -1,5 +1,6 @@
 // A window's picture as its user sees it: the back buffer with the visible child
-// windows (native edit fields, list views) drawn over it at their places.
+// windows (native edit fields, list views) drawn over it at their places; and the
+// whole screen.
 #include "platform/window/WindowSnapshot.h"
 #include "platform/window/WindowTypes.h"
 
@@ -81,6 +82,32 @@ bool GetWindowPicture(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int&
     }
     cairo_surface_destroy(picture);
     return true;
+}
+
+bool GetScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!window::EnsureGtk()) return false;
+    bool ok = false;
+    window::RunOnMainAndWait([&] {
+        GdkWindow* root = gdk_get_default_root_window();
+        width = gdk_window_get_width(root);
+        height = gdk_window_get_height(root);
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+        if (shot == nullptr) return;
+        const int channels = gdk_pixbuf_get_n_channels(shot);
+        const int stride = gdk_pixbuf_get_rowstride(shot);
+        const guchar* data = gdk_pixbuf_read_pixels(shot);
+        pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const guchar* p = data + static_cast<size_t>(y) * stride + x * channels;
+                pixels[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+            }
+        }
+        g_object_unref(shot);
+        ok = true;
+    });
+    return ok;
 }
 
 }  // namespace platform

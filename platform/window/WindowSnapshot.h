@@ -16,6 +16,9 @@ namespace platform {
 bool SaveWindowPng(HWND hwnd, const char* path);
 // That picture as 0x00RRGGBB pixels, rows from the top.
 bool GetWindowPicture(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height);
+// The whole screen as its user sees it (with a compositor, what the compositor
+// shows), as 0x00RRGGBB pixels, rows from the top.
+bool GetScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 // Writes a bitmap to a PNG file; works without a display.
 bool SaveBitmapPng(HBITMAP bitmap, const char* path);
 // Copies the back buffer alone (what the window's own painting drew) as 0x00RRGGBB

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// The GUI entry points that code looks up by name (Layered.cpp).
+extern "C" FARPROC platform_gui_export(const char* module, const char* name);
+
 namespace platform {
 namespace window {
 
