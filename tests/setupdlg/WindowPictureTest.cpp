@@ -36,23 +36,27 @@ TEST_F(WindowPictureTest, TheOptionsPagePictureShowsThePathFieldOverThePaintedPa
         ASSERT_TRUE(IsWindowVisible(dlg.Controls().PathEdit()));
         std::vector<uint32_t> picture, buffer;
         int width = 0, height = 0, bufferWidth = 0, bufferHeight = 0;
-        // The path's text is dark ink inside the field once GTK has shown it.
+        // Once GTK has shown the field and the panel is painted: the path's text is dark
+        // ink inside the field, and outside it the picture is the painted page, pixel
+        // for pixel.
+        int ink = 0, differing = -1;
         EXPECT_TRUE(WaitFor([&] {
-            return platform::GetWindowPicture(hwnd, picture, width, height) &&
-                   height == kHeight + 175 && DarkPixelsIn(picture, width, kPathField) > 40;
-        })) << "the path field is not in the picture";
-        ASSERT_TRUE(platform::GetWindowPicture(hwnd, picture, width, height));
-        ASSERT_TRUE(platform::GetWindowPixels(hwnd, buffer, bufferWidth, bufferHeight));
-        ASSERT_EQ(width, bufferWidth);
-        ASSERT_EQ(height, bufferHeight);
-        // Outside the field the picture is the painted page, pixel for pixel.
-        int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (!Inside(kPathField, x, y) && picture[static_cast<size_t>(y) * width + x] !=
-                                                     buffer[static_cast<size_t>(y) * width + x])
-                    ++differing;
-        EXPECT_EQ(differing, 0);
+            if (!platform::GetWindowPicture(hwnd, picture, width, height) ||
+                !platform::GetWindowPixels(hwnd, buffer, bufferWidth, bufferHeight) ||
+                height != kHeight + 175 || width != bufferWidth || height != bufferHeight)
+                return false;
+            ink = DarkPixelsIn(picture, width, kPathField);
+            differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (!Inside(kPathField, x, y) && picture[static_cast<size_t>(y) * width + x] !=
+                                                         buffer[static_cast<size_t>(y) * width + x])
+                        ++differing;
+            return ink > 40 && differing == 0;
+        })) << "path ink "
+            << ink << ", pixels differing outside the field " << differing;
+        // The window's own painting spares the field: the path comes from the child.
+        EXPECT_EQ(DarkPixelsIn(buffer, width, kPathField), 0);
     });
 }
 
