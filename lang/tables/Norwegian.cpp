@@ -6,10 +6,10 @@ namespace {
 const LangEntry kEntries[] = {
     {0, L"Installer"},
     {1, L"Tilpass"},
-    {2, L"Godta"},
-    {3, L"Lisensavtalen"},
+    {2, L"Enig i"},
+    {3, L"lisensavtalen"},
     {4, L"Opprett en snarvei på skrivebordet"},
-    {7, L"Bli med i"},
+    {7, L"Delta i"},
     {8, L"Programmet for bedre brukeropplevelse"},
     {9, L"Start __PRODUCT_NAME__"},
     {11, L"OK"},

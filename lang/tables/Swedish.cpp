@@ -6,10 +6,10 @@ namespace {
 const LangEntry kEntries[] = {
     {0, L"Installera"},
     {1, L"Anpassa"},
-    {2, L"Jag godkänner"},
-    {3, L"Licensavtalet"},
+    {2, L"Godkänn"},
+    {3, L"licensavtalet"},
     {4, L"Skapa en genväg på skrivbordet"},
-    {7, L"Gå med i"},
+    {7, L"Delta i"},
     {8, L"Programmet för bättre användarupplevelse"},
     {9, L"Starta __PRODUCT_NAME__"},
     {11, L"OK"},

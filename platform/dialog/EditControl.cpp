@@ -3,10 +3,29 @@
 
 #include "platform/base/WidePath.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <string>
 
 namespace platform {
 namespace window {
+
+// The entry takes exactly its window's rectangle, as an edit control does: no minimum
+// height of the theme, and the text inset by the formatting rectangle's left edge
+// (inside the one-pixel border).
+void FitEditToRect(GtkWidget* entry, int textInset) {
+    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(entry), "fit"));
+    if (provider == nullptr) {
+        provider = gtk_css_provider_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(entry),
+                                       GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_set_data_full(G_OBJECT(entry), "fit", provider, g_object_unref);
+    }
+    std::string css = "entry { min-height: 0; padding: 0 " + std::to_string(textInset) + "px 0 " +
+                      std::to_string(textInset) + "px; }";
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+}
 
 void ApplyEditFont(Window& w) {
     auto* font = reinterpret_cast<gdi::Font*>(gdi::FromHandle(w.font.load()));
@@ -44,8 +63,12 @@ LRESULT CALLBACK EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case EM_SETRECT:
             if (lParam) {
-                std::lock_guard<std::mutex> guard(w->stateLock);
-                w->formatRect = *reinterpret_cast<const RECT*>(lParam);
+                RECT format = *reinterpret_cast<const RECT*>(lParam);
+                {
+                    std::lock_guard<std::mutex> guard(w->stateLock);
+                    w->formatRect = format;
+                }
+                FitEditToRect(w->widget, std::max<int>(format.left, 0));
             }
             return 0;
         case EM_GETRECT:

@@ -2,6 +2,8 @@
 // out with Pango, one line at a time, so alignment and line height follow GDI.
 #include "platform/gdi/GdiObjects.h"
 
+#include "platform/gdi/FaceAliases.h"
+
 #include "platform/base/WidePath.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@ struct TextEngine {
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
     TextEngine() {
+        FaceAliases::UseOnThisThread();
         context = pango_font_map_create_context(pango_cairo_font_map_get_default());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -41,32 +44,10 @@ TextEngine& Engine() {
     return engine;
 }
 
-// Face names the system asks for, mapped to fonts that cover all its languages;
-// fontconfig falls back per glyph after the listed families.
+// Face names are resolved by fontconfig, through the stand-in's face aliases; a
+// dialog without a face gets the templates' one.
 std::string MapFace(const std::wstring& face) {
-    static const struct {
-        const wchar_t* face;
-        const char* family;
-    } kFaces[] = {
-        {L"\u5fae\u8f6f\u96c5\u9ed1", "WenQuanYi Micro Hei"},  // the CJK face of the dialogs
-        {L"Microsoft YaHei", "WenQuanYi Micro Hei"},
-        {L"Microsoft YaHei UI", "WenQuanYi Micro Hei"},
-        {L"SimSun", "WenQuanYi Micro Hei"},
-        {L"ArialMT", "Liberation Sans"},
-        {L"Arial", "Liberation Sans"},
-        {L"Times New Roman", "Liberation Serif"},
-        {L"Courier New", "Liberation Mono"},
-        {L"MS Shell Dlg", "DejaVu Sans"},
-        {L"MS Shell Dlg 2", "DejaVu Sans"},
-        {L"Tahoma", "DejaVu Sans"},
-        {L"Segoe UI", "DejaVu Sans"},
-        {L"System", "DejaVu Sans"},
-    };
-    std::string family = face.empty() ? "DejaVu Sans" : ToUtf8(face);
-    for (const auto& f : kFaces) {
-        if (face == f.face) family = f.family;
-    }
-    return family + ",WenQuanYi Micro Hei,DejaVu Sans,sans-serif";
+    return face.empty() ? std::string("MS Shell Dlg") : ToUtf8(face);
 }
 
 void ApplyAttributes(PangoLayout* layout, const Font* font) {

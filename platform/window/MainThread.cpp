@@ -1,6 +1,8 @@
 // GTK start-up and the hand-over of work to the main thread.
 #include "platform/window/WindowTypes.h"
 
+#include "platform/gdi/FaceAliases.h"
+
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -9,6 +11,11 @@
 namespace platform {
 namespace window {
 namespace {
+
+// GetProcAddress reaches the GUI entry points (UpdateLayeredWindow,
+// DwmIsCompositionEnabled) through a weak reference, which pulls nothing out of a
+// static library: every program that starts GTK takes them along from here.
+[[gnu::used]] FARPROC (*const guiExports)(const char*, const char*) = &platform_gui_export;
 
 std::mutex startLock;
 std::atomic<bool> ready{false};
@@ -42,6 +49,8 @@ bool EnsureGtk() {
     if (tried.load()) return ready.load();
     mainThread = std::this_thread::get_id();
     bool ok = gtk_init_check(nullptr, nullptr);
+    // GTK widgets (the native edit) lay out text with this thread's font map.
+    if (ok) gdi::FaceAliases::UseOnThisThread();
     tried.store(true);
     ready.store(ok);
     return ok;

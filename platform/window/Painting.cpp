@@ -82,14 +82,6 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 
 namespace platform {
 
-bool SaveWindowPng(HWND hwnd, const char* path) {
-    auto w = Find(hwnd);
-    if (!w || !w->surface || path == nullptr) return false;
-    std::lock_guard<std::mutex> guard(w->surface->lock);
-    return w->surface->surface &&
-           cairo_surface_write_to_png(w->surface->surface, path) == CAIRO_STATUS_SUCCESS;
-}
-
 bool GetWindowPixels(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height) {
     auto w = Find(hwnd);
     if (!w || !w->surface) return false;

@@ -1,5 +1,5 @@
-// Stand-in extras for tests and tools, not part of the Win32 subset: a window's back
-// buffer as a PNG or as pixels, running the message loop for a while, and feeding a
+// Stand-in extras for tests and tools, not part of the Win32 subset: a window's picture
+// or back buffer as a PNG or as pixels, running the message loop for a while, and feeding a
 // dialog the keys its user would press.
 #pragma once
 
@@ -11,11 +11,18 @@
 
 namespace platform {
 
-// Writes the window's current back buffer (client area) to a PNG file.
+// Writes the window's picture, as its user sees it, to a PNG file: the back buffer
+// (client area) with the visible child windows drawn over it at their places.
 bool SaveWindowPng(HWND hwnd, const char* path);
+// That picture as 0x00RRGGBB pixels, rows from the top.
+bool GetWindowPicture(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height);
+// The whole screen as its user sees it (with a compositor, what the compositor
+// shows), as 0x00RRGGBB pixels, rows from the top.
+bool GetScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 // Writes a bitmap to a PNG file; works without a display.
 bool SaveBitmapPng(HBITMAP bitmap, const char* path);
-// Copies the back buffer as 0x00RRGGBB pixels, rows from the top.
+// Copies the back buffer alone (what the window's own painting drew) as 0x00RRGGBB
+// pixels, rows from the top.
 bool GetWindowPixels(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height);
 
 // True when windows can be created (a display could be opened).

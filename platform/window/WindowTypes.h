@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// The GUI entry points that code looks up by name (Layered.cpp).
+extern "C" FARPROC platform_gui_export(const char* module, const char* name);
+
 namespace platform {
 namespace window {
 
@@ -110,6 +113,8 @@ HWND CreateWindowObject(const CreateParams& params);
 void ResizeSurface(Window& window, int width, int height);
 void QueuePaint(const std::shared_ptr<Window>& window);
 void ApplyEditFont(Window& window);
+// Sizes an edit's GtkEntry to its window rectangle, the text `textInset` pixels in.
+void FitEditToRect(GtkWidget* entry, int textInset);
 bool ScreenIsComposited();
 void ApplyWindowIcon(GtkWidget* window, HICON icon);
 

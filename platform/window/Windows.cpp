@@ -213,6 +213,7 @@ void BuildChild(Window& w, Window& parent) {
     if (cls == L"edit") {
         widget = gtk_entry_new();
         gtk_entry_set_has_frame(GTK_ENTRY(widget), (style & WS_BORDER) != 0);
+        FitEditToRect(widget, 1);
         gtk_entry_set_text(GTK_ENTRY(widget), ToUtf8(w.text).c_str());
         g_signal_connect(widget, "changed", G_CALLBACK(OnEditChanged), w.handle);
         w.kind = WidgetKind::Edit;

@@ -1,16 +1,14 @@
-// The shadow window under a real compositor: a private X server with xcompmgr, started
-// before the first window, so layered windows are available. Skipped where either
-// program is missing.
+// The shadow window under a real compositor: a private X server with a window manager
+// and xcompmgr, started before the first window, so layered windows are available.
+// Skipped where Xvfb or xcompmgr is missing.
 #include "skin/WndShadow.h"
 
 #include "tests/skin/SkinTestDialog.h"
+#include "tests/support/CompositedDesktop.h"
 
-#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace skintest;
 
@@ -19,44 +17,15 @@ namespace {
 class CompositedDisplay : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xcompmgr >/dev/null 2>&1") !=
-            0)
-            return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        xvfb = fork();
-        if (xvfb == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-        compositor = fork();
-        if (compositor == 0) {
-            execlp("xcompmgr", "xcompmgr", "-d", display.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        desktop = std::make_unique<testsupport::CompositedDesktop>(true);
+        display = desktop->Display();
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     }
-    void TearDown() override {
-        for (pid_t pid : {compositor, xvfb}) {
-            if (pid <= 0) continue;
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    void TearDown() override { desktop.reset(); }
     static inline std::string display;
 
 private:
-    pid_t xvfb = -1, compositor = -1;
+    std::unique_ptr<testsupport::CompositedDesktop> desktop;
 };
 
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new CompositedDisplay);

@@ -1,0 +1,113 @@
+// A window's picture as its user sees it: the back buffer with the visible child
+// windows (native edit fields, list views) drawn over it at their places; and the
+// whole screen.
+#include "platform/window/WindowSnapshot.h"
+#include "platform/window/WindowTypes.h"
+
+namespace platform {
+namespace window {
+namespace {
+
+cairo_surface_t* CopyBackBuffer(Window& w) {
+    std::lock_guard<std::mutex> guard(w.surface->lock);
+    cairo_surface_t* buffer = w.surface->surface;
+    if (buffer == nullptr) return nullptr;
+    cairo_surface_flush(buffer);
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(buffer),
+                                   cairo_image_surface_get_height(buffer));
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, buffer, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
+}
+
+// Children are drawn in creation order, as GTK stacks them; main thread only.
+void DrawChildren(HWND parent, cairo_surface_t* picture) {
+    cairo_t* cr = cairo_create(picture);
+    for (const auto& child : All()) {
+        if (child->parent != parent || !child->IsChild() || child->destroyed.load()) continue;
+        GtkWidget* widget = child->widget;
+        if (widget == nullptr || !gtk_widget_get_mapped(widget)) continue;
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(widget, &allocation);
+        RECT r = child->Rect();
+        cairo_save(cr);
+        cairo_translate(cr, r.left, r.top);
+        cairo_rectangle(cr, 0, 0, allocation.width, allocation.height);
+        cairo_clip(cr);
+        gtk_widget_draw(widget, cr);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+}
+
+// The picture of a top-level window, or null; the caller destroys it.
+cairo_surface_t* ComposeWindowPicture(HWND hwnd) {
+    auto w = Find(hwnd);
+    if (!w || !w->surface) return nullptr;
+    cairo_surface_t* picture = CopyBackBuffer(*w);
+    if (picture == nullptr || !GtkReady()) return picture;
+    RunOnMainAndWait([&] { DrawChildren(hwnd, picture); });
+    cairo_surface_flush(picture);
+    return picture;
+}
+
+}  // namespace
+}  // namespace window
+
+bool SaveWindowPng(HWND hwnd, const char* path) {
+    if (path == nullptr) return false;
+    cairo_surface_t* picture = window::ComposeWindowPicture(hwnd);
+    if (picture == nullptr) return false;
+    bool saved = cairo_surface_write_to_png(picture, path) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(picture);
+    return saved;
+}
+
+bool GetWindowPicture(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height) {
+    cairo_surface_t* picture = window::ComposeWindowPicture(hwnd);
+    if (picture == nullptr) return false;
+    width = cairo_image_surface_get_width(picture);
+    height = cairo_image_surface_get_height(picture);
+    pixels.resize(static_cast<size_t>(width) * height);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = row[x] & 0xFFFFFF;
+    }
+    cairo_surface_destroy(picture);
+    return true;
+}
+
+bool GetScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!window::EnsureGtk()) return false;
+    bool ok = false;
+    window::RunOnMainAndWait([&] {
+        GdkWindow* root = gdk_get_default_root_window();
+        width = gdk_window_get_width(root);
+        height = gdk_window_get_height(root);
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+        if (shot == nullptr) return;
+        const int channels = gdk_pixbuf_get_n_channels(shot);
+        const int stride = gdk_pixbuf_get_rowstride(shot);
+        const guchar* data = gdk_pixbuf_read_pixels(shot);
+        pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const guchar* p = data + static_cast<size_t>(y) * stride + x * channels;
+                pixels[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+            }
+        }
+        g_object_unref(shot);
+        ok = true;
+    });
+    return ok;
+}
+
+}  // namespace platform
