@@ -19,6 +19,7 @@ ChunkVerdict ChunkVerifier::Verify(const char* path, const std::string& wholeHas
         verdict.result = -1;
         return verdict;
     }
+    verdict.wholeDigest = whole;
     if (wholeHash == whole) {
         fclose(file);
         verdict.result = 1;

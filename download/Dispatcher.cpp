@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <system_error>
 
-void Dispatcher::Start() {
-    thread = std::thread(&Dispatcher::Run, this);
+bool Dispatcher::Start() {
+    try {
+        thread = std::thread(&Dispatcher::Run, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
     WriteLog("Download_InitDownload : start download dispatch, thread(%d).\n",
              static_cast<int>(std::hash<std::thread::id>()(thread.get_id())));
+    return true;
 }
 
 void Dispatcher::Join() {
@@ -25,6 +31,7 @@ void Dispatcher::Run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (!host.Running()) break;
+        host.JoinEndedLinks();
         if (!Pass()) break;
     }
     host.VerifyAtEnd();

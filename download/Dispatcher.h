@@ -24,7 +24,8 @@ public:
     Dispatcher& operator=(const Dispatcher&) = delete;
     ~Dispatcher() { Join(); }
 
-    void Start();
+    // false when the system could not start the thread.
+    bool Start();
     void Join();
 
 private:

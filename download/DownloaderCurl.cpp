@@ -1,6 +1,7 @@
 #include "download/DownloaderCurl.h"
 
 #include "app/ILog.h"
+#include "download/ChunkVerifier.h"
 #include "download/Dispatcher.h"
 #include "download/LinkSpeed.h"
 #include "download/ManifestReader.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -71,13 +73,26 @@ void DownloaderCurl::StartWorker(std::function<HRESULT()> load) {
     if (worker.joinable()) worker.join();
     // Set before the worker exists, so that a fast failure cannot be overwritten.
     running = true;
-    worker = std::thread([this, load] {
-        HRESULT result = load();
-        WriteLog(result == S_OK ? "Download_Thread_Download_Cfg : succeed.\n"
-                                : "Download_Thread_Download_Cfg : failed.\n");
-        if (FAILED(result))
-            EndDownload(status == kDownloadTooNew ? kDownloadTooNew : kDownloadFailed, -1, 0, 0);
-    });
+    try {
+        worker = std::thread([this, load] {
+            HRESULT result = load();
+            WriteLog(result == S_OK ? "Download_Thread_Download_Cfg : succeed.\n"
+                                    : "Download_Thread_Download_Cfg : failed.\n");
+            if (FAILED(result))
+                EndDownload(status == kDownloadTooNew ? kDownloadTooNew : kDownloadFailed, -1, 0,
+                            0);
+        });
+    } catch (const std::system_error&) {
+        NoThread("the start worker");
+        EndDownload(kDownloadFailed, -1, 0, 0);
+    }
+}
+
+void DownloaderCurl::NoThread(const char* what) {
+    WriteLog("Download_Thread : the system could not start %s.\n", what);
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    error = DownloadMallocError;
+    running = false;
 }
 
 HRESULT DownloaderCurl::StartFromText(const char* text, int length, const char* path) {
@@ -138,9 +153,11 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
         return result;
     }
     const DownloadItem& manifest = reading.item;
-    unsigned char digest[kMd5Size];
+    // Accepted by the same rule as a finished download, so a release whose chunks prove
+    // it is not fetched again.
     if (GetFileAttributesA(manifest.path) != INVALID_FILE_ATTRIBUTES &&
-        Md5OfNamedFile(manifest.path, digest) && Md5UpperText(digest) == manifest.wholeHash) {
+        ChunkVerifier::Verify(manifest.path, manifest.wholeHash, manifest.chunkHashes).result ==
+            1) {
         EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
         return S_OK;
     }
@@ -208,9 +225,13 @@ HRESULT DownloaderCurl::InitDownload() {
     for (const PlannedRange& range : PlanRanges(total, count, per)) {
         const char* url = mirrors.Used()[static_cast<size_t>(range.mirror)].url;
         BeginDownloadItem(links.Add(url, range.start, range.end, 0));
+        if (error == DownloadMallocError) return E_FAIL;
     }
     dispatcher.reset(new Dispatcher(*this));
-    dispatcher->Start();
+    if (!dispatcher->Start()) {
+        NoThread("the dispatcher");
+        return E_FAIL;
+    }
     return S_OK;
 }
 
@@ -224,11 +245,14 @@ HRESULT DownloaderCurl::BeginDownloadItem(LinkItem& link) {
     auto transfer = std::make_unique<RangeTransfer>(owner, link, item.size, proxy);
     link.handle = transfer->Handle();
     link.state = kLinkRunning;
-    RangeTransfer* body = transfer.release();
-    int number = linkThreads.Start([body] {
-        std::unique_ptr<RangeTransfer> owned(body);
-        owned->Run();
-    });
+    int number = 0;
+    if (!linkThreads.Start(std::move(transfer), &number)) {
+        link.handle = nullptr;
+        link.state = kLinkRetired;
+        WriteLog("Download_BeginDownloadItem : id(%d) has no thread.\n", link.id);
+        NoThread("a link's thread");
+        return E_FAIL;
+    }
     WriteLog("Download_BeginDownloadItem : id(%d) thread(%d).\n", link.id, number);
     return S_OK;
 }
@@ -334,15 +358,16 @@ bool DownloaderCurl::VerifyWhenIdle(bool* ownVerification) {
     bool started = false;
     bool unrepairable = false;
     int result = CheckHash(&started, &unrepairable);
+    int done, all;
+    Counters(&done, &all);
     if (result == 1) {
         WriteLog("Download_CheckFinish : Finish download.\n");
-        EndDownload(kDownloadFinished, -1, static_cast<int>(downloaded), static_cast<int>(total));
+        EndDownload(kDownloadFinished, -1, done, all);
         return false;
     }
     if (result != 0 || !started || unrepairable) {
         WriteLog("Download_CheckFinish : the file does not verify and cannot be repaired.\n");
-        EndDownload(kDownloadFailed, repairing ? RepairFailError : CheckHashError,
-                    static_cast<int>(downloaded), static_cast<int>(total));
+        EndDownload(kDownloadFailed, repairing ? RepairFailError : CheckHashError, done, all);
         return false;
     }
     return true;
@@ -370,10 +395,7 @@ int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
 
 HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    RepairSource source = RepairPlanner::FindSource(links, start, end, mirrors.FallbackUrl());
-    std::string culpritHost = source.culprit.empty() ? std::string() : ExtractHost(source.culprit);
-    MirrorTarget target =
-        mirrors.Choose(source.best, source.fallbackAllowed, culpritHost, kSwitchRepair);
+    MirrorTarget target = RepairPlanner::Target(links, mirrors, start, end);
     if (target.url.empty()) {
         WriteLog("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
                  static_cast<int>(start), static_cast<int>(end));
@@ -401,11 +423,7 @@ void DownloaderCurl::VerifyAtEnd() {
     }
     int result = CheckHash();
     int done, all;
-    {
-        std::lock_guard<std::recursive_mutex> lock(fileLock);
-        done = static_cast<int>(downloaded);
-        all = static_cast<int>(total);
-    }
+    Counters(&done, &all);
     if (result == 1) {
         EndDownload(kDownloadFinished, -1, done, all);
         return;
@@ -420,10 +438,17 @@ void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {
         running = false;
         CloseFile();
         if (cancelled || !completion.Claim()) return;
-        if (newError >= 0) error = newError;
+        // A thread that could not start is the cause of whatever failure follows it.
+        if (newError >= 0 && error != DownloadMallocError) error = newError;
         status = newStatus;
     }
     completion.Notify(newStatus == kDownloadFinished ? 5 : 4, a, b);
+}
+
+void DownloaderCurl::Counters(int* done, int* all) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    *done = static_cast<int>(downloaded);
+    *all = static_cast<int>(total);
 }
 
 void DownloaderCurl::CloseFile() {

@@ -91,6 +91,10 @@ private:
     // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
     void EndDownload(int newStatus, int newError, int a, int b);
     void CloseFile();
+    // The counters for a report, as 32-bit values.
+    void Counters(int* done, int* all);
+    // A thread of the download could not be started: the download fails.
+    void NoThread(const char* what);
     // Writes what belongs to the link's range; *failed tells a write error apart from a
     // stopped download. *done and *all are the counters for the progress report.
     size_t RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed, int* done,
@@ -119,6 +123,7 @@ private:
     int LinksPlanned() const override { return linksPlanned; }
     bool NearlyDone() const override;
     void StartLink(LinkItem& link) override { BeginDownloadItem(link); }
+    void JoinEndedLinks() override { linkThreads.JoinEnded(); }
     void FailForGood(const LinkItem& link) override;
     void VerifyAtEnd() override;
 

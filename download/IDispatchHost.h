@@ -19,6 +19,8 @@ public:
     // More than nine tenths of the file have been written.
     virtual bool NearlyDone() const = 0;
     virtual void StartLink(LinkItem& link) = 0;
+    // Joins the threads of links whose transfer has ended; without the lock.
+    virtual void JoinEndedLinks() = 0;
     // A range has nowhere left to go: the download stops running, with the link's
     // mirror and result as the failure.
     virtual void FailForGood(const LinkItem& link) = 0;

@@ -1,6 +1,7 @@
 #include "download/RepairPlanner.h"
 
 #include "download/DownloadItem.h"
+#include "download/MirrorUrl.h"
 
 #include <algorithm>
 
@@ -30,6 +31,13 @@ RepairOutcome RepairPlanner::RepairChunks(const std::vector<int64_t>& chunks, in
         }
     }
     return outcome;
+}
+
+MirrorTarget RepairPlanner::Target(const LinkTable& links, MirrorPool& mirrors, int64_t start,
+                                   int64_t end) {
+    RepairSource source = FindSource(links, start, end, mirrors.FallbackUrl());
+    std::string culpritHost = source.culprit.empty() ? std::string() : ExtractHost(source.culprit);
+    return mirrors.Choose(source.best, source.fallbackAllowed, culpritHost, kSwitchRepair);
 }
 
 RepairSource RepairPlanner::FindSource(const LinkTable& links, int64_t start, int64_t end,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/LinkTable.h"
+#include "download/MirrorPool.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,10 @@ public:
     // unless the chunk has been repaired too often. Holds no lock while repair runs.
     RepairOutcome RepairChunks(const std::vector<int64_t>& chunks, int64_t size,
                                const std::function<bool(int64_t, int64_t)>& repair);
+    // The mirror to fetch [start, end] again from, else the CDN fallback (recorded as a
+    // repair switch), else none. Under the owner's lock.
+    static MirrorTarget Target(const LinkTable& links, MirrorPool& mirrors, int64_t start,
+                               int64_t end);
     // Under the owner's lock, with the table that wrote [start, end].
     static RepairSource FindSource(const LinkTable& links, int64_t start, int64_t end,
                                    const std::string& fallbackUrl);

@@ -4,9 +4,14 @@
 
 #include "download/DownloaderCurl.h"
 #include "download/Md5Digest.h"
+#include "download/TlsSettings.h"
+#include "tests/support/MirrorServer.h"
 #include "tests/support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -122,5 +127,58 @@ inline bool WaitNotRunning(IDownloader& downloader, int seconds = 30) {
     }
     return true;
 }
+
+inline MirrorServer::Mirror At(const std::string& addr, const std::string& fault = "none",
+                               uint64_t rate = 0) {
+    MirrorServer::Mirror mirror;
+    mirror.addr = addr;
+    mirror.fault = fault;
+    mirror.rate = rate;
+    return mirror;
+}
+
+// A test file, its manifest and one downloader at a time.
+class DownloadFixture : public ::testing::Test {
+protected:
+    void SetUp() override { SetDownloadCaFile(""); }
+    void TearDown() override { SetDownloadCaFile(""); }
+
+    void MakeFile(size_t size) {
+        content = MakeContent(size);
+        testsupport::WriteFile(dir / "setup.exe", content);
+    }
+    std::string Source() const { return dir / "setup.exe"; }
+    std::string Output() const { return dir / "out.exe"; }
+
+    // Starts a download of the test file from urls and waits for its end notification.
+    int Download(const std::vector<std::string>& urls, const std::string& output = "") {
+        return DownloadWith(ManifestXml(SpecFor(content, urls)), output);
+    }
+    int DownloadWith(const std::string& manifestText, const std::string& output = "") {
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(recorder.Callback());
+        manifest = manifestText;
+        std::string target = output.empty() ? Output() : output;
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  target.c_str());
+        int end = recorder.WaitEnd(90);
+        EXPECT_TRUE(WaitNotRunning(*downloader));
+        return end;
+    }
+
+    ProgressSnapshot Snapshot() {
+        ProgressSnapshot snapshot;
+        downloader->GetProgress(&snapshot);
+        return snapshot;
+    }
+
+    bool OutputMatches() { return testsupport::ReadFile(Output()) == content; }
+
+    testsupport::TempDir dir;
+    std::string content;
+    std::string manifest;
+    Recorder recorder;
+    std::unique_ptr<DownloaderCurl> downloader;
+};
 
 }  // namespace dltest

@@ -1,7 +1,6 @@
 // Whole downloads against real loopback mirrors (tools/mirror-server) with faults.
 #include "download/DownloaderCurl.h"
 #include "download/MirrorUrl.h"
-#include "download/TlsSettings.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/MirrorServer.h"
 
@@ -20,53 +19,9 @@ using Mirror = MirrorServer::Mirror;
 
 namespace {
 
-Mirror At(const std::string& addr, const std::string& fault = "none", uint64_t rate = 0) {
-    Mirror mirror;
-    mirror.addr = addr;
-    mirror.fault = fault;
-    mirror.rate = rate;
-    return mirror;
-}
+using dltest::At;
 
-class DownloadTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetDownloadCaFile(""); }
-    void TearDown() override { SetDownloadCaFile(""); }
-
-    void MakeFile(size_t size) {
-        content = dltest::MakeContent(size);
-        testsupport::WriteFile(dir / "setup.exe", content);
-    }
-    std::string Source() const { return dir / "setup.exe"; }
-    std::string Output() const { return dir / "out.exe"; }
-
-    // Starts a download of the test file from urls and waits for its end notification.
-    int Download(const std::vector<std::string>& urls, const std::string& output = "") {
-        downloader = std::make_unique<DownloaderCurl>();
-        downloader->SetCallback(recorder.Callback());
-        manifest = dltest::ManifestXml(dltest::SpecFor(content, urls));
-        std::string target = output.empty() ? Output() : output;
-        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
-                                  target.c_str());
-        int end = recorder.WaitEnd(90);
-        EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
-        return end;
-    }
-
-    ProgressSnapshot Snapshot() {
-        ProgressSnapshot snapshot;
-        downloader->GetProgress(&snapshot);
-        return snapshot;
-    }
-
-    bool OutputMatches() { return testsupport::ReadFile(Output()) == content; }
-
-    testsupport::TempDir dir;
-    std::string content;
-    std::string manifest;
-    Recorder recorder;
-    std::unique_ptr<DownloaderCurl> downloader;
-};
+class DownloadTest : public dltest::DownloadFixture {};
 
 }  // namespace
 
