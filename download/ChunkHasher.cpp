@@ -32,6 +32,13 @@ int64_t ChunkHasher::ChunkLength(size_t chunk) const {
     return std::min(kChunkSize, total - start);
 }
 
+void ChunkHasher::Keep(size_t chunk, const std::string& digest) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (chunk >= digests.size()) return;
+    queued[chunk] = true;
+    digests[chunk] = digest;
+}
+
 void ChunkHasher::OnWritten(int64_t offset, int64_t size) {
     std::lock_guard<std::mutex> guard(lock);
     int64_t end = std::min(offset + size, total);

@@ -13,6 +13,8 @@ struct ChunkVerdict {
     int result = 0;
     // Damaged chunks in file order; empty when the chunk count differs.
     std::vector<int64_t> badChunks;
+    // The chunks were compared one by one: the file has as many as the manifest.
+    bool chunksCompared = false;
     // The file's whole digest, when it could be read.
     std::string wholeDigest;
 };

@@ -115,7 +115,15 @@ void Dispatcher::SplitFor(LinkItem& finished) {
             victim = &link;
         }
     }
-    if (runningLinks >= host.LinksPlanned() || victim == nullptr) return;
+    if (runningLinks >= host.LinksPlanned()) return;
+    // A planned range that waits comes before a part of a running one, on the mirror that
+    // has just proved itself.
+    PlannedRange waiting;
+    if (host.TakeWaitingRange(&waiting)) {
+        host.StartLink(host.Links().Add(finished.url, waiting.start, waiting.end, 0));
+        return;
+    }
+    if (victim == nullptr) return;
     int64_t remaining = victim->end - victim->pos;
     if (remaining <= kMinSplitRemaining) return;
     MirrorTarget target = host.Mirrors().Choose(host.Links().Fastest(&victim->url), true,

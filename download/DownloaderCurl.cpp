@@ -9,6 +9,7 @@
 #include "download/MirrorProbe.h"
 #include "download/MirrorUrl.h"
 #include "download/RangePlan.h"
+#include "download/ResumeScan.h"
 #include "download/RangeTransfer.h"
 
 #include <curl/curl.h>
@@ -59,6 +60,7 @@ void DownloaderCurl::ResetAttempt() {
     mirrors.ForgetSwitches();
     completion.Reset();
     verifying = false;
+    earlier = ExistingFile();
     repairs.Reset();
 }
 
@@ -152,16 +154,18 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
         error = reading.error;
         return result;
     }
-    const DownloadItem& manifest = reading.item;
-    // Accepted by the same rule as a finished download, so a release whose chunks prove
-    // it is not fetched again.
-    if (GetFileAttributesA(manifest.path) != INVALID_FILE_ATTRIBUTES &&
-        ChunkVerifier::Verify(manifest.path, manifest.wholeHash, manifest.chunkHashes).result ==
-            1) {
+    // A file already there is accepted by the same rule as a finished download; what it
+    // holds of the release otherwise is kept.
+    ExistingFile existing = ResumeScan::Scan(reading.item);
+    if (existing.release) {
         EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
         return S_OK;
     }
-    return BeginDownload(manifest);
+    {
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        earlier = std::move(existing);
+    }
+    return BeginDownload(reading.item);
 }
 
 HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
@@ -191,12 +195,23 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     CloseFile();
     downloaded = 0;
     total = item.size;
-    if (!output.Create(item.path)) {
+    // What the manifest's reading found at the path, for this download only.
+    ExistingFile existing = std::move(earlier);
+    earlier = ExistingFile();
+    if (existing.kept.size() != item.chunkHashes.size()) existing.kept.clear();
+    kept = existing.kept;
+    bool opened =
+        existing.KeptCount() > 0 ? output.OpenExisting(item.path) : output.Create(item.path, total);
+    if (!opened) {
         error = DownloadExeError;
         return E_FAIL;
     }
-    verification.Begin(item);
+    verification.Begin(item, kept);
     WriteLog("Download_BeginDownload : OpenFile(%d), Mutex(%d), File(%s).\n", 1, 1, item.path);
+    if (existing.present) {
+        WriteLog("Download_BeginDownload : kept %d of %d chunks of the file already there.\n",
+                 existing.KeptCount(), static_cast<int>(item.chunkHashes.size()));
+    }
     return InitDownload();
 }
 
@@ -222,7 +237,7 @@ HRESULT DownloaderCurl::InitDownload() {
     linksPlanned = count * per;
     links.Clear();
     if (!cancelled) running = true;
-    for (const PlannedRange& range : PlanRanges(total, count, per)) {
+    for (const PlannedRange& range : ranges.Plan(total, kept, count, per)) {
         const char* url = mirrors.Used()[static_cast<size_t>(range.mirror)].url;
         BeginDownloadItem(links.Add(url, range.start, range.end, 0));
         if (error == DownloadMallocError) return E_FAIL;
@@ -269,7 +284,9 @@ HRESULT DownloaderCurl::Stop() {
     return S_OK;
 }
 
-bool DownloaderCurl::NearlyDone() const { return total > 0 && downloaded * 10 > total * 9; }
+bool DownloaderCurl::NearlyDone() const {
+    return total > 0 && (ranges.KeptBytes() + downloaded) * 10 > total * 9;
+}
 
 size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t size) {
     bool failed = false;
@@ -349,7 +366,7 @@ bool DownloaderCurl::VerifyWhenIdle(bool* ownVerification) {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         if (*ownVerification) verifying = false;
         *ownVerification = false;
-        if (!links.AllEnded() || !running || verifying) return false;
+        if (!links.AllEnded() || ranges.AnyWaiting() || !running || verifying) return false;
         verifying = true;
         *ownVerification = true;
     }

@@ -14,7 +14,9 @@
 #include "download/LinkThreads.h"
 #include "download/MirrorPool.h"
 #include "download/OutputFile.h"
+#include "download/RangePlanner.h"
 #include "download/RepairPlanner.h"
+#include "download/ResumeScan.h"
 #include "download/Verification.h"
 
 #include <atomic>
@@ -124,6 +126,7 @@ private:
     bool NearlyDone() const override;
     void StartLink(LinkItem& link) override { BeginDownloadItem(link); }
     void JoinEndedLinks() override { linkThreads.JoinEnded(); }
+    bool TakeWaitingRange(PlannedRange* range) override { return ranges.TakeWaiting(range); }
     void FailForGood(const LinkItem& link) override;
     void VerifyAtEnd() override;
 
@@ -152,6 +155,10 @@ private:
 
     bool verifying = false;
     RepairPlanner repairs;
+    RangePlanner ranges;
+    // What ReadManifest found at the output path, and the chunks of it this download keeps.
+    ExistingFile earlier;
+    std::vector<bool> kept;
     Verification verification;
     std::thread worker;
     std::unique_ptr<Dispatcher> dispatcher;

@@ -5,6 +5,7 @@
 
 #include "download/LinkTable.h"
 #include "download/MirrorPool.h"
+#include "download/RangePlan.h"
 
 #include <mutex>
 
@@ -19,6 +20,8 @@ public:
     // More than nine tenths of the file have been written.
     virtual bool NearlyDone() const = 0;
     virtual void StartLink(LinkItem& link) = 0;
+    // The next planned range that waits for a free link.
+    virtual bool TakeWaitingRange(PlannedRange* range) = 0;
     // Joins the threads of links whose transfer has ended; without the lock.
     virtual void JoinEndedLinks() = 0;
     // A range has nowhere left to go: the download stops running, with the link's

@@ -11,12 +11,24 @@ OutputFile::~OutputFile() {
     if (file != nullptr) fclose(file);
 }
 
-bool OutputFile::Create(const char* name) {
+bool OutputFile::Create(const char* name, int64_t size) {
+    if (!Open(name, L"wb")) return false;
+    static const char zero = 0;
+    if (size > 0 && !WriteAt(&zero, 1, size - 1)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::OpenExisting(const char* name) { return Open(name, L"r+b"); }
+
+bool OutputFile::Open(const char* name, const wchar_t* mode) {
     if (file != nullptr) fclose(file);
     path = name;
-    file = OpenNarrowPath(name, L"wb");
+    file = OpenNarrowPath(name, mode);
     if (file == nullptr) {
-        WriteLog("Download_BeginDownload : cannot create the output file (%s), error %d.\n", name,
+        WriteLog("Download_BeginDownload : cannot open the output file (%s), error %d.\n", name,
                  errno);
         return false;
     }

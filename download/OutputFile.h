@@ -13,8 +13,12 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Creates the file, dropping any earlier content; false (logged) when it cannot.
-    bool Create(const char* path);
+    // Creates the file of size bytes, dropping any earlier content; false (logged) when it
+    // cannot. The file has its full size from the start, so that a file left by a run
+    // that was stopped keeps the release's size and what it holds can be kept.
+    bool Create(const char* path, int64_t size);
+    // Opens the file there for writing without dropping its content.
+    bool OpenExisting(const char* path);
     bool IsOpen() const { return file != nullptr; }
     // false when the seek or the write failed; the reason is logged.
     bool WriteAt(const char* data, size_t size, int64_t offset);
@@ -23,6 +27,8 @@ public:
     void Close();
 
 private:
+    bool Open(const char* path, const wchar_t* mode);
+
     FILE* file = nullptr;
     std::string path;
 };

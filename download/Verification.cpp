@@ -7,8 +7,11 @@ Verification::Verification() = default;
 
 Verification::~Verification() = default;
 
-void Verification::Begin(const DownloadItem& item) {
+void Verification::Begin(const DownloadItem& item, const std::vector<bool>& kept) {
     auto fresh = std::make_shared<ChunkHasher>(item.path, static_cast<int64_t>(item.size));
+    for (size_t chunk = 0; chunk < kept.size() && chunk < item.chunkHashes.size(); ++chunk) {
+        if (kept[chunk]) fresh->Keep(chunk, item.chunkHashes[chunk]);
+    }
     std::lock_guard<std::mutex> guard(lock);
     path = item.path;
     wholeHash = item.wholeHash;

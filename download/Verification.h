@@ -23,8 +23,9 @@ public:
     // Waits for the digest thread.
     ~Verification();
 
-    // A new download of item starts: digests from now on.
-    void Begin(const DownloadItem& item);
+    // A new download of item starts: digests from now on. The chunks marked in kept are
+    // on disk already and match their digests.
+    void Begin(const DownloadItem& item, const std::vector<bool>& kept);
     // Bytes [offset, offset + size) are on disk.
     void OnWritten(int64_t offset, int64_t size);
     // Ends the digest thread soon.

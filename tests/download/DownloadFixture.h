@@ -87,6 +87,13 @@ public:
         };
     }
 
+    // Forgets everything, for the next download.
+    void Reset() {
+        std::lock_guard<std::mutex> guard(lock);
+        ends.clear();
+        endA = endB = progress = lastProgress = linkEnds = 0;
+    }
+
     // The first end code (4 or 5), or 0 when none came in time.
     int WaitEnd(int seconds = 60) {
         std::unique_lock<std::mutex> guard(lock);
@@ -135,6 +142,17 @@ inline MirrorServer::Mirror At(const std::string& addr, const std::string& fault
     mirror.fault = fault;
     mirror.rate = rate;
     return mirror;
+}
+
+// The sum of one counter ("bytes", "ranges", "heads" ...) over the server's first n mirrors.
+inline uint64_t ServedByMirrors(const MirrorServer& server, size_t n, const std::string& counter) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        std::string stats = server.Stats(i);
+        size_t at = stats.find("\"" + counter + "\":");
+        if (at != std::string::npos) sum += std::stoull(stats.substr(at + counter.size() + 3));
+    }
+    return sum;
 }
 
 // A test file, its manifest and one downloader at a time.

@@ -312,6 +312,8 @@ TEST_F(DownloadTest, CorruptFileWithoutAHealthyMirrorFails) {
     MakeFile(4 * 1048576);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A fresh download: the file the last case left would be resumed.
+        std::remove(Output().c_str());
         MirrorServer server(Source(), c.mirrors);
         Recorder local;
         downloader = std::make_unique<DownloaderCurl>();

@@ -16,14 +16,8 @@ using dltest::At;
 
 class ReleaseAcceptanceTest : public dltest::DownloadFixture {};
 
-size_t RangesServed(MirrorServer& server, size_t mirrors) {
-    size_t total = 0;
-    for (size_t i = 0; i < mirrors; ++i) {
-        std::string stats = server.Stats(i);
-        size_t at = stats.find("\"ranges\":");
-        total += std::stoul(stats.substr(at + 9));
-    }
-    return total;
+size_t RangesServed(const MirrorServer& server, size_t mirrors) {
+    return static_cast<size_t>(dltest::ServedByMirrors(server, mirrors, "ranges"));
 }
 
 }  // namespace
