@@ -11,7 +11,10 @@
 class RangeTransfer {
 public:
     static constexpr long kConnectTimeoutSeconds = 5;
-    static constexpr long kLowSpeedSeconds = 5;
+    // Longer than the dispatcher's stall time, so that a link that receives nothing is
+    // moved by the stall rule; the library's own abort is the backstop for the links the
+    // dispatcher leaves alone.
+    static constexpr long kLowSpeedSeconds = 10;
     static constexpr long kTotalTimeoutSeconds = 20000;
     static constexpr long kReceiveBuffer = 256 * 1024;
 
