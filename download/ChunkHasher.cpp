@@ -1,17 +1,25 @@
 #include "download/ChunkHasher.h"
 
+#include "app/ILog.h"
 #include "download/DownloadItem.h"
 #include "download/Md5Digest.h"
 #include "platform/win32.h"
 
 #include <algorithm>
+#include <system_error>
 
 ChunkHasher::ChunkHasher(const std::string& path, int64_t total) : path(path), total(total) {
     size_t chunks = total > 0 ? static_cast<size_t>((total + kChunkSize - 1) / kChunkSize) : 0;
     written.assign(chunks, 0);
     queued.assign(chunks, false);
     digests.assign(chunks, std::string());
-    thread = std::thread(&ChunkHasher::Run, this);
+    try {
+        thread = std::thread(&ChunkHasher::Run, this);
+    } catch (const std::system_error&) {
+        // Without its thread nothing is digested early: verification reads the file.
+        WriteLog("Download_ChunkHasher : the system could not start its thread.\n");
+        stopping = true;
+    }
 }
 
 ChunkHasher::~ChunkHasher() {
@@ -22,6 +30,13 @@ ChunkHasher::~ChunkHasher() {
 int64_t ChunkHasher::ChunkLength(size_t chunk) const {
     int64_t start = static_cast<int64_t>(chunk) * kChunkSize;
     return std::min(kChunkSize, total - start);
+}
+
+void ChunkHasher::Keep(size_t chunk, const std::string& digest) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (chunk >= digests.size()) return;
+    queued[chunk] = true;
+    digests[chunk] = digest;
 }
 
 void ChunkHasher::OnWritten(int64_t offset, int64_t size) {

@@ -21,6 +21,8 @@ public:
     // Stops and waits for the thread.
     ~ChunkHasher();
 
+    // Chunk is on disk already with this (verified) digest and is not written again.
+    void Keep(size_t chunk, const std::string& digest);
     // Bytes [offset, offset + size) are on disk.
     void OnWritten(int64_t offset, int64_t size);
     // Waits until every complete chunk is digested; an empty text marks a chunk that is

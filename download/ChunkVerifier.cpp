@@ -19,6 +19,7 @@ ChunkVerdict ChunkVerifier::Verify(const char* path, const std::string& wholeHas
         verdict.result = -1;
         return verdict;
     }
+    verdict.wholeDigest = whole;
     if (wholeHash == whole) {
         fclose(file);
         verdict.result = 1;
@@ -32,6 +33,7 @@ ChunkVerdict ChunkVerifier::Verify(const char* path, const std::string& wholeHas
         return verdict;
     }
     if (chunks.size() != chunkHashes.size()) return verdict;
+    verdict.chunksCompared = true;
     for (size_t i = 0; i < chunks.size(); ++i) {
         if (chunks[i] != chunkHashes[i]) verdict.badChunks.push_back(static_cast<int64_t>(i));
     }

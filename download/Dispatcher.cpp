@@ -1,17 +1,22 @@
 #include "download/Dispatcher.h"
 
 #include "app/ILog.h"
-#include "download/DownloaderCurl.h"
 #include "download/MirrorUrl.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <system_error>
 
-void Dispatcher::Start() {
-    thread = std::thread(&Dispatcher::Run, this);
+bool Dispatcher::Start() {
+    try {
+        thread = std::thread(&Dispatcher::Run, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
     WriteLog("Download_InitDownload : start download dispatch, thread(%d).\n",
              static_cast<int>(std::hash<std::thread::id>()(thread.get_id())));
+    return true;
 }
 
 void Dispatcher::Join() {
@@ -20,24 +25,26 @@ void Dispatcher::Join() {
 
 void Dispatcher::Run() {
     WriteLog("Download_Dispatch Begining.\n");
-    while (owner.running) {
+    while (host.Running()) {
         // Sleep in slices so that Stop ends the thread at once.
-        for (uint32_t slept = 0; slept < kPassIntervalMs && owner.running; slept += 100) {
+        for (uint32_t slept = 0; slept < kPassIntervalMs && host.Running(); slept += 100) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (!owner.running) break;
+        if (!host.Running()) break;
+        host.JoinEndedLinks();
         if (!Pass()) break;
     }
-    FinalCheck();
+    host.VerifyAtEnd();
     WriteLog("Download_Dispatch Endding.\n");
 }
 
 bool Dispatcher::Pass() {
-    std::lock_guard<std::recursive_mutex> lock(owner.fileLock);
-    int count = static_cast<int>(owner.links.size());
+    std::lock_guard<std::recursive_mutex> lock(host.Lock());
+    LinkTable& links = host.Links();
+    int count = links.Count();
     uint32_t now = GetTickCount();
-    for (int id = 0; id < count && owner.running; ++id) {
-        LinkItem& link = owner.links.at(id);
+    for (int id = 0; id < count && host.Running(); ++id) {
+        LinkItem& link = links.At(id);
         switch (link.state) {
             case kLinkFailed:
                 if (link.pos <= link.end) {
@@ -60,51 +67,46 @@ bool Dispatcher::Pass() {
 }
 
 bool Dispatcher::MoveFailed(LinkItem& link) {
-    if (link.attempts >= DownloaderCurl::kMaxRangeMoves) {
+    if (link.attempts >= kMaxRangeMoves) {
         WriteLog("Download_Dispatch : range moved too often, ID(%d).\n", link.id);
         FailForGood(link);
         return false;
     }
-    std::string target = owner.GetBestURL(&link.url);
-    if (target.empty() && owner.cdnFallback.valid && !owner.IsFallbackUrl(link.url)) {
-        target = owner.cdnFallback.url;
-        owner.usingCdn = true;
-        owner.switchInfo.push_back({ExtractHost(link.url), 2});
-    }
-    if (target.empty()) {
+    MirrorPool& mirrors = host.Mirrors();
+    MirrorTarget target =
+        mirrors.Choose(host.Links().Fastest(&link.url), !mirrors.IsFallback(link.url),
+                       ExtractHost(link.url), kSwitchFailed);
+    if (target.url.empty()) {
         FailForGood(link);
         return false;
     }
-    LinkItem& replacement = owner.NewLink(target, link.pos, link.end, link.attempts + 1);
+    LinkItem& replacement = host.Links().Add(target.url, link.pos, link.end, link.attempts + 1);
     link.state = kLinkReplaced;
-    owner.BeginDownloadItem(replacement);
+    host.StartLink(replacement);
     return true;
 }
 
 void Dispatcher::MoveStalled(LinkItem& link, uint32_t now) {
-    if (owner.total > 0 && owner.downloaded * 10 > owner.total * 9) return;
-    if (owner.IsFallbackUrl(link.url)) return;
+    if (host.NearlyDone()) return;
+    if (host.Mirrors().IsFallback(link.url)) return;
     if (now - link.lastTick < kStallMs) return;
-    if (link.attempts >= DownloaderCurl::kMaxRangeMoves || link.pos > link.end) return;
-    std::string target = owner.GetBestURL(&link.url);
-    if (target.empty()) {
-        if (!owner.cdnFallback.valid) return;
-        target = owner.cdnFallback.url;
-        owner.usingCdn = true;
-        owner.switchInfo.push_back({ExtractHost(link.url), 1});
-    }
-    WriteLog("Download_Dispatch : link stalled, ID(%d), moved to (%s).\n", link.id, target.c_str());
-    LinkItem& replacement = owner.NewLink(target, link.pos, link.end, link.attempts + 1);
+    if (link.attempts >= kMaxRangeMoves || link.pos > link.end) return;
+    MirrorTarget target = host.Mirrors().Choose(host.Links().Fastest(&link.url), true,
+                                                ExtractHost(link.url), kSwitchStalled);
+    if (target.url.empty()) return;
+    WriteLog("Download_Dispatch : link stalled, ID(%d), moved to (%s).\n", link.id,
+             target.url.c_str());
+    LinkItem& replacement = host.Links().Add(target.url, link.pos, link.end, link.attempts + 1);
     // The stalled transfer keeps nothing more: its range now ends where it stopped.
     link.end = link.pos - 1;
     link.state = kLinkRetired;
-    owner.BeginDownloadItem(replacement);
+    host.StartLink(replacement);
 }
 
 void Dispatcher::SplitFor(LinkItem& finished) {
     int runningLinks = 0;
     LinkItem* victim = nullptr;
-    for (auto& entry : owner.links) {
+    for (auto& entry : host.Links().All()) {
         LinkItem& link = entry.second;
         if (link.state != kLinkRunning) continue;
         ++runningLinks;
@@ -113,23 +115,25 @@ void Dispatcher::SplitFor(LinkItem& finished) {
             victim = &link;
         }
     }
-    if (runningLinks >= owner.linksPlanned || victim == nullptr) return;
+    if (runningLinks >= host.LinksPlanned()) return;
+    // A planned range that waits comes before a part of a running one, on the mirror that
+    // has just proved itself.
+    PlannedRange waiting;
+    if (host.TakeWaitingRange(&waiting)) {
+        host.StartLink(host.Links().Add(finished.url, waiting.start, waiting.end, 0));
+        return;
+    }
+    if (victim == nullptr) return;
     int64_t remaining = victim->end - victim->pos;
     if (remaining <= kMinSplitRemaining) return;
-    const LinkItem* best = owner.GetBestLink(&victim->url);
-    std::string target = best ? best->url : std::string();
-    uint32_t targetSpeed = best ? best->speed : 0;
-    if (target.empty() && owner.cdnFallback.valid) {
-        target = owner.cdnFallback.url;
-        owner.usingCdn = true;
-        owner.switchInfo.push_back({ExtractHost(finished.url), 3});
-    }
-    if (target.empty()) target = finished.url;
-    int64_t splitAt = victim->pos + SplitShare(remaining, victim->speed, targetSpeed);
-    LinkItem& upper = owner.NewLink(target, splitAt, victim->end, 0);
+    MirrorTarget target = host.Mirrors().Choose(host.Links().Fastest(&victim->url), true,
+                                                ExtractHost(finished.url), kSwitchSplit);
+    if (target.url.empty()) target.url = finished.url;
+    int64_t splitAt = victim->pos + SplitShare(remaining, victim->speed, target.speed);
+    LinkItem& upper = host.Links().Add(target.url, splitAt, victim->end, 0);
     // No byte is fetched twice: the victim now ends just before the new range.
     victim->end = splitAt - 1;
-    owner.BeginDownloadItem(upper);
+    host.StartLink(upper);
 }
 
 int64_t Dispatcher::SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed) {
@@ -143,34 +147,10 @@ int64_t Dispatcher::SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t
 
 void Dispatcher::FailForGood(LinkItem& link) {
     WriteLog("Download_Dispatch : download error fail , ID(%d).\n", link.id);
-    owner.running = false;
     size_t plain = link.url.find("http://");
     size_t path = link.url.find("/download/");
     if (plain != std::string::npos && path != std::string::npos && plain < path) {
         WriteLog("Download_Dispatch link :(%s).\n", ExtractHost(link.url).c_str());
     }
-    owner.error = owner.repairing ? RepairFailError : DispatchFailError;
-    owner.curlError = link.result;
-    owner.failedUrl = link.url;
-}
-
-void Dispatcher::FinalCheck() {
-    {
-        std::lock_guard<std::recursive_mutex> lock(owner.fileLock);
-        if (owner.cancelled || owner.endReported || owner.status == kDownloadFinished) return;
-    }
-    int result = owner.CheckHash();
-    int downloaded, total;
-    {
-        std::lock_guard<std::recursive_mutex> lock(owner.fileLock);
-        downloaded = static_cast<int>(owner.downloaded);
-        total = static_cast<int>(owner.total);
-    }
-    if (result == 1) {
-        owner.EndDownload(kDownloadFinished, -1, downloaded, total);
-        return;
-    }
-    WriteLog("Download_Dispatch : CheckHash download failed.\n");
-    owner.EndDownload(kDownloadFailed, owner.error == NoError ? CheckHashError : -1, downloaded,
-                      total);
+    host.FailForGood(link);
 }

@@ -3,12 +3,11 @@
 // a link has finished early, gives up when no mirror is left, and verifies at the end.
 #pragma once
 
+#include "download/IDispatchHost.h"
+
 #include <cstdint>
 #include <string>
 #include <thread>
-
-class DownloaderCurl;
-struct LinkItem;
 
 class Dispatcher {
 public:
@@ -17,14 +16,16 @@ public:
     static constexpr uint32_t kPassIntervalMs = 500;
     static constexpr uint32_t kStallMs = 6000;
     static constexpr int64_t kMinSplitRemaining = 511999;
+    static constexpr int kMaxRangeMoves = 5;
 
-    // owner outlives the dispatcher and holds it.
-    explicit Dispatcher(DownloaderCurl& owner) : owner(owner) {}
+    // host outlives the dispatcher and holds it.
+    explicit Dispatcher(IDispatchHost& host) : host(host) {}
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
     ~Dispatcher() { Join(); }
 
-    void Start();
+    // false when the system could not start the thread.
+    bool Start();
     void Join();
 
 private:
@@ -35,9 +36,8 @@ private:
     void MoveStalled(LinkItem& link, uint32_t now);
     void SplitFor(LinkItem& finished);
     void FailForGood(LinkItem& link);
-    void FinalCheck();
     static int64_t SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed);
 
-    DownloaderCurl& owner;
+    IDispatchHost& host;
     std::thread thread;
 };

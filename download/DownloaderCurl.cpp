@@ -1,21 +1,22 @@
 #include "download/DownloaderCurl.h"
 
 #include "app/ILog.h"
-#include "download/ChunkHasher.h"
 #include "download/ChunkVerifier.h"
 #include "download/Dispatcher.h"
+#include "download/LinkSpeed.h"
+#include "download/ManifestReader.h"
 #include "download/Md5Digest.h"
 #include "download/MirrorProbe.h"
-#include "download/MirrorSelector.h"
 #include "download/MirrorUrl.h"
 #include "download/RangePlan.h"
+#include "download/ResumeScan.h"
 #include "download/RangeTransfer.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -24,16 +25,6 @@ constexpr size_t kMaxManifest = 16 * 1048576;
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
-
-int ThreadNumber(const std::thread& thread) {
-    return static_cast<int>(std::hash<std::thread::id>()(thread.get_id()));
-}
-
-void CopyText(char* out, size_t size, const char* text) {
-    size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
-    if (n > 0) std::memcpy(out, text, n);
-    out[n] = 0;
 }
 
 }  // namespace
@@ -51,22 +42,9 @@ DownloaderCurl::~DownloaderCurl() {
     if (worker.joinable()) worker.join();
     dispatcher.reset();
     JoinLinkThreads();
-    hasher.reset();
 }
 
-void DownloaderCurl::JoinLinkThreads() {
-    for (;;) {
-        std::vector<std::thread> ended;
-        {
-            std::lock_guard<std::recursive_mutex> lock(fileLock);
-            ended.swap(linkThreads);
-        }
-        if (ended.empty()) return;
-        for (auto& thread : ended) thread.join();
-    }
-}
-
-// ---- Start ----------------------------------------------------------------------
+void DownloaderCurl::JoinLinkThreads() { linkThreads.JoinAll(); }
 
 void DownloaderCurl::ResetAttempt() {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
@@ -79,40 +57,54 @@ void DownloaderCurl::ResetAttempt() {
     repairUrl.clear();
     repairing = false;
     status = kDownloadIdle;
-    switchInfo.clear();
-    endReported = false;
+    mirrors.ForgetSwitches();
+    completion.Reset();
     verifying = false;
-    repairCounts.clear();
+    earlier = ExistingFile();
+    repairs.Reset();
 }
 
 void DownloaderCurl::SetOutputPath(const char* path) {
     // A path cut to fit would name another file: such a download fails instead.
     outPathTooLong = path == nullptr || std::strlen(path) >= sizeof(outPath);
-    CopyText(outPath, sizeof(outPath), outPathTooLong ? "" : path);
+    const char* kept = outPathTooLong ? "" : path;
+    std::memcpy(outPath, kept, std::strlen(kept) + 1);
 }
 
-void DownloaderCurl::StartWorker(std::function<void()> body) {
+void DownloaderCurl::StartWorker(std::function<HRESULT()> load) {
     if (worker.joinable()) worker.join();
     // Set before the worker exists, so that a fast failure cannot be overwritten.
     running = true;
-    worker = std::thread(std::move(body));
+    try {
+        worker = std::thread([this, load] {
+            HRESULT result = load();
+            WriteLog(result == S_OK ? "Download_Thread_Download_Cfg : succeed.\n"
+                                    : "Download_Thread_Download_Cfg : failed.\n");
+            if (FAILED(result))
+                EndDownload(status == kDownloadTooNew ? kDownloadTooNew : kDownloadFailed, -1, 0,
+                            0);
+        });
+    } catch (const std::system_error&) {
+        NoThread("the start worker");
+        EndDownload(kDownloadFailed, -1, 0, 0);
+    }
 }
 
-void DownloaderCurl::RunLoader(std::function<HRESULT()> load) {
-    HRESULT result = load();
-    WriteLog(result == S_OK ? "Download_Thread_Download_Cfg : succeed.\n"
-                            : "Download_Thread_Download_Cfg : failed.\n");
-    if (FAILED(result))
-        EndDownload(status == kDownloadTooNew ? kDownloadTooNew : kDownloadFailed, -1, 0, 0);
+void DownloaderCurl::NoThread(const char* what) {
+    WriteLog("Download_Thread : the system could not start %s.\n", what);
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    error = DownloadMallocError;
+    running = false;
 }
 
 HRESULT DownloaderCurl::StartFromText(const char* text, int length, const char* path) {
     ResetAttempt();
     SetOutputPath(path);
-    manifestText = text ? std::string(text, std::strlen(text)) : std::string();
+    // Kept by the worker: the caller's text need not outlive this call.
     bool present = text != nullptr;
-    StartWorker([this, present, length] {
-        RunLoader([&] { return LoadConfigText(present ? manifestText.c_str() : nullptr, length); });
+    std::string copy = present ? text : "";
+    StartWorker([this, present, copy, length] {
+        return LoadConfigText(present ? copy.c_str() : nullptr, length);
     });
     return S_OK;
 }
@@ -120,20 +112,10 @@ HRESULT DownloaderCurl::StartFromText(const char* text, int length, const char* 
 HRESULT DownloaderCurl::LoadCfgFile(const wchar_t* path, const char* output) {
     ResetAttempt();
     SetOutputPath(output);
-    FILE* file = path ? _wfopen(path, L"rb") : nullptr;
-    if (file == nullptr) return E_INVALIDARG;
-    manifestText.clear();
-    char block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof(block), file)) > 0 && manifestText.size() < kMaxManifest) {
-        manifestText.append(block, n);
-    }
-    fclose(file);
-    StartWorker([this] {
-        RunLoader([&] {
-            return LoadConfigText(manifestText.c_str(), static_cast<int>(manifestText.size()));
-        });
-    });
+    std::string text;
+    if (!ManifestReader::ReadFile(path, kMaxManifest, &text)) return E_INVALIDARG;
+    StartWorker(
+        [this, text] { return LoadConfigText(text.c_str(), static_cast<int>(text.size())); });
     return S_OK;
 }
 
@@ -143,18 +125,15 @@ HRESULT DownloaderCurl::DownloadCfg(const char* url, const char* output) {
     SetOutputPath(output);
     std::string address = url;
     StartWorker([this, address] {
-        RunLoader([&] {
-            std::string text = MirrorProbe(&cancelled).HttpGetText(address, kMaxManifest);
-            return OnCfgDownloaded(text == "error" ? std::string() : text);
-        });
+        std::string text = MirrorProbe(&cancelled).HttpGetText(address, kMaxManifest);
+        return OnCfgDownloaded(text == "error" ? std::string() : text);
     });
     return S_OK;
 }
 
 HRESULT DownloaderCurl::OnCfgDownloaded(const std::string& manifest) {
-    manifestText = manifest;
-    return LoadConfigText(manifest.empty() ? nullptr : manifestText.c_str(),
-                          static_cast<int>(manifestText.size()));
+    return LoadConfigText(manifest.empty() ? nullptr : manifest.c_str(),
+                          static_cast<int>(manifest.size()));
 }
 
 HRESULT DownloaderCurl::LoadConfigText(const char* text, int length) {
@@ -168,73 +147,26 @@ HRESULT DownloaderCurl::LoadConfigText(const char* text, int length) {
 }
 
 HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
-    if (document == nullptr) {
-        error = ConfigLoadError;
-        return E_INVALIDARG;
+    ManifestReading reading;
+    HRESULT result = ManifestReader::Read(document, path, &reading);
+    if (reading.tooNew) status = kDownloadTooNew;
+    if (FAILED(result)) {
+        error = reading.error;
+        return result;
     }
-    DownloadItem manifest;
-    CopyText(manifest.path, sizeof(manifest.path), path);
-    manifest.linksPerUrl = 2;
-
-    int version = 0;
-    if (!document->GetInt("download.version", &version)) {
-        status = kDownloadTooNew;
-        error = ConfigLoadVersionError;
-        return E_ABORT;
-    }
-    if (version >= 2) {
-        status = kDownloadTooNew;
-        error = NeedUpdateDownload;
-        return E_ABORT;
-    }
-    if (!document->GetInt("download.size", &manifest.size) || manifest.size <= 0) {
-        error = ConfigLoadFileSizeError;
-        return E_ABORT;
-    }
-    int urlCount = 0;
-    if (!document->GetInt("download.url.size", &urlCount)) {
-        error = ConfigLoadUrlSizeError;
-        return E_ABORT;
-    }
-    char key[64];
-    for (int i = 0; i < urlCount && i < kMaxMirrors; ++i) {
-        snprintf(key, sizeof(key), "download.url.item_%d.value", i);
-        std::string url;
-        if (!document->GetString(key, &url)) {
-            error = ConfigLoadUrlError;
-            return E_ABORT;
-        }
-        CopyText(manifest.urls[i].url, sizeof(manifest.urls[i].url), url.c_str());
-        manifest.urls[i].valid = true;
-    }
-    int hashCount = 0;
-    if (!document->GetInt("download.hash.size", &hashCount)) {
-        error = ConfigLoadHashSizeError;
-        return E_ABORT;
-    }
-    for (int j = 0; j < hashCount; ++j) {
-        snprintf(key, sizeof(key), "download.hash.item_%d.value", j);
-        std::string hash;
-        if (!document->GetString(key, &hash)) {
-            error = ConfigLoadHashError;
-            return E_ABORT;
-        }
-        if (j == 0) {
-            manifest.wholeHash = hash;
-        } else {
-            manifest.chunkHashes.push_back(hash);
-        }
-    }
-    unsigned char digest[kMd5Size];
-    if (GetFileAttributesA(manifest.path) != INVALID_FILE_ATTRIBUTES &&
-        Md5OfNamedFile(manifest.path, digest) && Md5UpperText(digest) == manifest.wholeHash) {
+    // A file already there is accepted by the same rule as a finished download; what it
+    // holds of the release otherwise is kept.
+    ExistingFile existing = ResumeScan::Scan(reading.item);
+    if (existing.release) {
         EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
         return S_OK;
     }
-    return BeginDownload(manifest);
+    {
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        earlier = std::move(existing);
+    }
+    return BeginDownload(reading.item);
 }
-
-// ---- Download --------------------------------------------------------------------
 
 HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     if (outPathTooLong) {
@@ -261,70 +193,61 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     if (cancelled) return E_ABORT;
     CloseFile();
-    total = 0;
     downloaded = 0;
     total = item.size;
-    outFile = OpenNarrowPath(item.path, L"wb");
-    if (outFile == nullptr) {
-        WriteLog("Download_BeginDownload : cannot create the output file (%s), error %d.\n",
-                 item.path, errno);
+    // What the manifest's reading found at the path, for this download only.
+    ExistingFile existing = std::move(earlier);
+    earlier = ExistingFile();
+    if (existing.kept.size() != item.chunkHashes.size()) existing.kept.clear();
+    kept = existing.kept;
+    bool opened =
+        existing.KeptCount() > 0 ? output.OpenExisting(item.path) : output.Create(item.path, total);
+    if (!opened) {
         error = DownloadExeError;
         return E_FAIL;
     }
-    // Each received block goes straight to the disk at its offset.
-    setvbuf(outFile, nullptr, _IONBF, 0);
-    hasher.reset(new ChunkHasher(item.path, total));
-    WriteLog("Download_BeginDownload : OpenFile(%d), Mutex(%d), File(%s).\n", outFile ? 1 : 0, 1,
-             item.path);
+    verification.Begin(item, kept);
+    WriteLog("Download_BeginDownload : OpenFile(%d), Mutex(%d), File(%s).\n", 1, 1, item.path);
+    if (existing.present) {
+        WriteLog("Download_BeginDownload : kept %d of %d chunks of the file already there.\n",
+                 existing.KeptCount(), static_cast<int>(item.chunkHashes.size()));
+    }
     return InitDownload();
 }
 
 HRESULT DownloaderCurl::CheckDownload(DownloadItem& manifest) {
-    usingCdn = false;
+    mirrors.ForgetCdnUse();
     MirrorChoice choice;
     HRESULT result = MirrorSelector(&cancelled).Select(manifest, manifest.size, &choice);
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    m_vecUrlCfg = choice.used;
-    allUrlInfo = choice.all;
-    cdnFallback = choice.fallback;
+    mirrors.Take(choice);
     manifest.linksPerUrl = choice.linksPerUrl;
     return result;
 }
 
 HRESULT DownloaderCurl::InitDownload() {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    int mirrors = static_cast<int>(m_vecUrlCfg.size());
-    if (mirrors < 1) {
+    int count = static_cast<int>(mirrors.Used().size());
+    if (count < 1) {
         error = DownloadUrlCountError;
         return E_INVALIDARG;
     }
     downloaded = 0;
     int per = item.linksPerUrl >= 1 && item.linksPerUrl <= 10 ? item.linksPerUrl : 2;
-    linksPlanned = mirrors * per;
-    links.clear();
+    linksPlanned = count * per;
+    links.Clear();
     if (!cancelled) running = true;
-    for (const PlannedRange& range : PlanRanges(total, mirrors, per)) {
-        LinkItem& link =
-            NewLink(m_vecUrlCfg[static_cast<size_t>(range.mirror)].url, range.start, range.end, 0);
-        BeginDownloadItem(link);
+    for (const PlannedRange& range : ranges.Plan(total, kept, count, per)) {
+        const char* url = mirrors.Used()[static_cast<size_t>(range.mirror)].url;
+        BeginDownloadItem(links.Add(url, range.start, range.end, 0));
+        if (error == DownloadMallocError) return E_FAIL;
     }
     dispatcher.reset(new Dispatcher(*this));
-    dispatcher->Start();
+    if (!dispatcher->Start()) {
+        NoThread("the dispatcher");
+        return E_FAIL;
+    }
     return S_OK;
-}
-
-LinkItem& DownloaderCurl::NewLink(const std::string& url, int64_t start, int64_t end,
-                                  int attempts) {
-    LinkItem link;
-    link.id = static_cast<int32_t>(links.size());
-    link.url = url;
-    link.start = link.pos = start;
-    link.end = end;
-    link.lastTick = link.startTick = link.windowTick = GetTickCount();
-    link.attempts = attempts;
-    LinkItem& stored = links[link.id];
-    stored = link;
-    return stored;
 }
 
 HRESULT DownloaderCurl::BeginDownloadItem(LinkItem& link) {
@@ -333,16 +256,19 @@ HRESULT DownloaderCurl::BeginDownloadItem(LinkItem& link) {
         link.state = kLinkRetired;
         return E_ABORT;
     }
-    auto transfer = std::make_unique<RangeTransfer>(*this, link, item.size, proxy);
+    ILinkOwner& owner = *this;
+    auto transfer = std::make_unique<RangeTransfer>(owner, link, item.size, proxy);
     link.handle = transfer->Handle();
     link.state = kLinkRunning;
-    RangeTransfer* body = transfer.release();
-    linkThreads.emplace_back([body] {
-        std::unique_ptr<RangeTransfer> owned(body);
-        owned->Run();
-    });
-    WriteLog("Download_BeginDownloadItem : id(%d) thread(%d).\n", link.id,
-             ThreadNumber(linkThreads.back()));
+    int number = 0;
+    if (!linkThreads.Start(std::move(transfer), &number)) {
+        link.handle = nullptr;
+        link.state = kLinkRetired;
+        WriteLog("Download_BeginDownloadItem : id(%d) has no thread.\n", link.id);
+        NoThread("a link's thread");
+        return E_FAIL;
+    }
+    WriteLog("Download_BeginDownloadItem : id(%d) thread(%d).\n", link.id, number);
     return S_OK;
 }
 
@@ -351,27 +277,15 @@ HRESULT DownloaderCurl::Stop() {
     running = false;
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     CloseFile();
-    if (hasher) hasher->Stop();
-    for (auto& entry : links) entry.second.state = kLinkRetired;
+    verification.Stop();
+    for (auto& entry : links.All()) entry.second.state = kLinkRetired;
     total = 0;
     downloaded = 0;
     return S_OK;
 }
 
-// ---- Links -----------------------------------------------------------------------
-
-size_t DownloaderCurl::WriteAt(const char* data, size_t size, int64_t offset, bool* failed) {
-    if (!running || outFile == nullptr) return 0;
-    if (_fseeki64(outFile, offset, SEEK_SET) != 0 || fwrite(data, 1, size, outFile) != size) {
-        int reason = errno;
-        WriteLog("Download_WriteAt : cannot write %d bytes at %lld to %s, error %d (%s).\n",
-                 static_cast<int>(size), static_cast<long long>(offset), item.path, reason,
-                 std::strerror(reason));
-        *failed = true;
-        return 0;
-    }
-    downloaded = std::min(downloaded + static_cast<int64_t>(size), total);
-    return size;
+bool DownloaderCurl::NearlyDone() const {
+    return total > 0 && (ranges.KeptBytes() + downloaded) * 10 > total * 9;
 }
 
 size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t size) {
@@ -382,7 +296,7 @@ size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t si
     if (failed) {
         EndDownload(kDownloadFailed, DownloadExeError, done, all);
     } else if (written > 0) {
-        Notify(3, done, all);
+        completion.Notify(3, done, all);
     }
     return written;
 }
@@ -393,27 +307,21 @@ size_t DownloaderCurl::RecordLinkData(LinkItem& link, const char* data, size_t s
     if (link.pos > link.end) return 0;
     size_t taken =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), link.end - link.pos + 1));
-    size_t written = WriteAt(data, taken, link.pos, failed);
-    if (written > 0 && hasher) hasher->OnWritten(link.pos, static_cast<int64_t>(written));
+    size_t written = 0;
+    // A stopped download takes nothing more.
+    if (running && output.IsOpen()) {
+        if (output.WriteAt(data, taken, link.pos)) {
+            written = taken;
+            downloaded = std::min(downloaded + static_cast<int64_t>(taken), total);
+            verification.OnWritten(link.pos, static_cast<int64_t>(taken));
+        } else {
+            *failed = true;
+        }
+    }
     *done = static_cast<int>(downloaded);
     *all = static_cast<int>(total);
     link.pos += static_cast<int64_t>(written);
-    uint32_t now = GetTickCount();
-    link.windowBytes += static_cast<int64_t>(written);
-    // Speed over at least a fifth of a second, since single deliveries come too close
-    // together; a first estimate comes at once, so a range that ends quickly still counts.
-    if (link.speed == 0 && link.windowBytes > 0) {
-        uint32_t elapsed = std::max<uint32_t>(now - link.windowTick, 1);
-        link.speed =
-            static_cast<uint32_t>(std::min<int64_t>(link.windowBytes * 1000 / elapsed, UINT32_MAX));
-    }
-    if (now - link.windowTick >= 200) {
-        link.speed = static_cast<uint32_t>(
-            std::min<int64_t>(link.windowBytes * 1000 / (now - link.windowTick), UINT32_MAX));
-        link.windowBytes = 0;
-        link.windowTick = now;
-    }
-    link.lastTick = now;
+    LinkSpeed::OnReceived(link, static_cast<int64_t>(written), GetTickCount());
     return written;
 }
 
@@ -427,20 +335,7 @@ void DownloaderCurl::OnLinkEnded(LinkItem& link, int result, bool badReply) {
     int state;
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
-        link.result = result;
-        link.finishTick = GetTickCount();
-        // A range that took less than a second never completed a speed window: its
-        // average is the better measure of its mirror.
-        uint32_t lasted = link.finishTick - link.startTick;
-        if (lasted < 1000 && link.pos > link.start) {
-            link.speed = static_cast<uint32_t>(std::min<int64_t>(
-                (link.pos - link.start) * 1000 / std::max<uint32_t>(lasted, 1), UINT32_MAX));
-        }
-        if (badReply) link.result = CURLE_RANGE_ERROR;
-        if (link.result == CURLE_OK && link.pos <= link.end) link.result = CURLE_PARTIAL_FILE;
-        if (link.state == kLinkRunning)
-            link.state = link.result == CURLE_OK ? kLinkDone : kLinkFailed;
-        link.handle = nullptr;
+        RangeTransfer::Settle(link, result, badReply, GetTickCount());
         state = link.state;
         result = link.result;
     }
@@ -459,196 +354,99 @@ void DownloaderCurl::CheckFinish(LinkItem& link) {
         state = link.state;
     }
     WriteLog("Download_CheckFinish.\n");
-    Notify(7, link.id, state);
+    completion.Notify(7, link.id, state);
     bool ownVerification = false;
-    for (;;) {
-        {
-            std::lock_guard<std::recursive_mutex> lock(fileLock);
-            if (ownVerification) verifying = false;
-            ownVerification = false;
-            for (auto& entry : links) {
-                if (entry.second.handle != nullptr) {
-                    WriteLog("Download_CheckFinish : continue. now wait (%d).\n", entry.first);
-                    return;
-                }
-                // A failed range waits for the dispatcher to move it.
-                if (entry.second.state == kLinkFailed && entry.second.pos <= entry.second.end)
-                    return;
-            }
-            if (!running || verifying) return;
-            verifying = true;
-            ownVerification = true;
-        }
-        // Verification reads the whole file; no transfer is running, so the lock is free
-        // for the progress readers meanwhile.
-        bool started = false;
-        bool unrepairable = false;
-        int result = CheckHash(&started, &unrepairable);
-        if (result == 1) {
-            WriteLog("Download_CheckFinish : Finish download.\n");
-            EndDownload(kDownloadFinished, -1, static_cast<int>(downloaded),
-                        static_cast<int>(total));
-            return;
-        }
-        if (result != 0 || !started || unrepairable) {
-            WriteLog("Download_CheckFinish : the file does not verify and cannot be repaired.\n");
-            EndDownload(kDownloadFailed, repairing ? RepairFailError : CheckHashError,
-                        static_cast<int>(downloaded), static_cast<int>(total));
-            return;
-        }
+    while (VerifyWhenIdle(&ownVerification)) {
         // Repairs are under way; if they all ended while the file was read, verify again.
     }
 }
 
-// ---- Verification and repair ---------------------------------------------------
-
-int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
-    bool started = false;
-    bool missing = false;
-    std::string path, wholeHash;
-    std::vector<std::string> chunkHashes;
-    int64_t size;
-    ChunkHasher* prehashed = nullptr;
+bool DownloaderCurl::VerifyWhenIdle(bool* ownVerification) {
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
-        if (outFile != nullptr) fflush(outFile);
-        path = item.path;
-        wholeHash = item.wholeHash;
-        chunkHashes = item.chunkHashes;
+        if (*ownVerification) verifying = false;
+        *ownVerification = false;
+        if (!links.AllEnded() || ranges.AnyWaiting() || !running || verifying) return false;
+        verifying = true;
+        *ownVerification = true;
+    }
+    // Verification reads the whole file; no transfer is running, so the lock is free
+    // for the progress readers meanwhile.
+    bool started = false;
+    bool unrepairable = false;
+    int result = CheckHash(&started, &unrepairable);
+    int done, all;
+    Counters(&done, &all);
+    if (result == 1) {
+        WriteLog("Download_CheckFinish : Finish download.\n");
+        EndDownload(kDownloadFinished, -1, done, all);
+        return false;
+    }
+    if (result != 0 || !started || unrepairable) {
+        WriteLog("Download_CheckFinish : the file does not verify and cannot be repaired.\n");
+        EndDownload(kDownloadFailed, repairing ? RepairFailError : CheckHashError, done, all);
+        return false;
+    }
+    return true;
+}
+
+int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
+    int64_t size;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        output.Flush();
         size = item.size;
-        prehashed = hasher.get();
     }
-    if (!repairing && prehashed != nullptr && prehashed->Results() == chunkHashes &&
-        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        // Every chunk was digested as it was completed and matches: the file is the one
-        // the manifest describes, without reading it again.
-        if (repairsStarted) *repairsStarted = false;
-        if (unrepairable) *unrepairable = false;
-        return 1;
-    }
-    ChunkVerdict verdict = ChunkVerifier::Verify(path.c_str(), wholeHash, chunkHashes);
-    int result = verdict.result < 0 ? E_FAIL : verdict.result;
-    for (int64_t chunk : verdict.badChunks) {
-        int64_t start = chunk * kChunkSize;
-        int64_t end = std::min(start + kChunkSize, size) - 1;
-        bool capped;
-        {
+    // Repaired chunks were written after their early digests were taken.
+    ChunkVerdict verdict = verification.Check(!repairing);
+    RepairOutcome repaired =
+        repairs.RepairChunks(verdict.badChunks, size, [&](int64_t start, int64_t end) {
             std::lock_guard<std::recursive_mutex> lock(fileLock);
-            capped = repairCounts[chunk] >= kMaxChunkRepairs;
-            if (!capped) ++repairCounts[chunk];
-        }
-        if (!capped && running && RepairData(start, end) == S_OK) {
-            started = true;
-            repairing = true;
-        } else {
-            missing = true;
-        }
-    }
-    if (repairsStarted) *repairsStarted = started;
-    if (unrepairable) *unrepairable = missing;
-    return result;
-}
-
-std::map<std::string, int64_t> DownloaderCurl::BytesWrittenByUrl(int64_t start, int64_t end) {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    std::map<std::string, int64_t> written;
-    for (auto& entry : links) {
-        const LinkItem& link = entry.second;
-        // What a link wrote is [start, pos): its planned end says nothing after a move.
-        int64_t from = std::max(link.start, start);
-        int64_t to = std::min(link.pos - 1, end);
-        if (to >= from) written[link.url] += to - from + 1;
-    }
-    return written;
-}
-
-std::string DownloaderCurl::GetRepairURL(int64_t start, int64_t end, std::string* culprit) {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    std::map<std::string, int64_t> written = BytesWrittenByUrl(start, end);
-    const int64_t length = end - start + 1;
-    // A mirror that wrote the whole damaged chunk served the damage: never ask it again. One
-    // that wrote part of it comes after every mirror that wrote none.
-    auto suspicion = [&](const std::string& url) {
-        auto found = written.find(url);
-        if (found == written.end()) return 0;
-        return found->second >= length ? 2 : 1;
-    };
-    const LinkItem* best = nullptr;
-    for (auto& entry : links) {
-        const LinkItem& link = entry.second;
-        if (link.state != kLinkRunning && link.state != kLinkRetired && link.state != kLinkDone)
-            continue;
-        if (link.speed == 0 || suspicion(link.url) == 2) continue;
-        if (best == nullptr || suspicion(link.url) < suspicion(best->url) ||
-            (suspicion(link.url) == suspicion(best->url) && link.speed > best->speed))
-            best = &link;
-    }
-    culprit->clear();
-    for (auto& entry : written) {
-        if (culprit->empty() || entry.second > written[*culprit]) *culprit = entry.first;
-    }
-    if (best == nullptr) return std::string();
-    if (IsCdnUrl(best->url)) usingCdn = true;
-    return best->url;
+            return running && RepairData(start, end) == S_OK;
+        });
+    if (repaired.started) repairing = true;
+    if (repairsStarted) *repairsStarted = repaired.started;
+    if (unrepairable) *unrepairable = repaired.missing;
+    return verdict.result < 0 ? E_FAIL : verdict.result;
 }
 
 HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    std::string culprit;
-    std::string target = GetRepairURL(start, end, &culprit);
-    if (target.empty()) {
-        if (!cdnFallback.valid || BytesWrittenByUrl(start, end)[cdnFallback.url] > end - start) {
-            WriteLog("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
-                     static_cast<int>(start), static_cast<int>(end));
-            repairUrl.clear();
-            return E_INVALIDARG;
-        }
-        target = cdnFallback.url;
-        usingCdn = true;
-        switchInfo.push_back({culprit.empty() ? std::string() : ExtractHost(culprit), 0});
+    MirrorTarget target = RepairPlanner::Target(links, mirrors, start, end);
+    if (target.url.empty()) {
+        WriteLog("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
+                 static_cast<int>(start), static_cast<int>(end));
+        repairUrl.clear();
+        return E_INVALIDARG;
     }
-    repairUrl = target;
-    LinkItem& link = NewLink(target, start, end, 0);
+    repairUrl = target.url;
+    LinkItem& link = links.Add(target.url, start, end, 0);
     WriteLog("Download_RepairData : GetBestURL Info, start(%d), end(%d), ID(%d).\n",
              static_cast<int>(start), static_cast<int>(end), link.id);
     return BeginDownloadItem(link) == S_OK ? S_OK : E_INVALIDARG;
 }
 
-const LinkItem* DownloaderCurl::GetBestLink(const std::string* exclude) {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    const LinkItem* best = nullptr;
-    for (auto& entry : links) {
-        const LinkItem& link = entry.second;
-        if (link.state != kLinkRunning && link.state != kLinkRetired && link.state != kLinkDone) {
-            continue;
-        }
-        if (exclude != nullptr && link.url == *exclude) continue;
-        if (link.speed == 0) continue;
-        if (best == nullptr || link.speed > best->speed) best = &link;
-    }
-    if (best != nullptr && IsCdnUrl(best->url)) usingCdn = true;
-    return best;
+void DownloaderCurl::FailForGood(const LinkItem& link) {
+    running = false;
+    error = repairing ? RepairFailError : DispatchFailError;
+    curlError = link.result;
+    failedUrl = link.url;
 }
 
-std::string DownloaderCurl::GetBestURL(const std::string* exclude) {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    const LinkItem* best = GetBestLink(exclude);
-    return best ? best->url : std::string();
-}
-
-bool DownloaderCurl::IsFallbackUrl(const std::string& url) const {
-    return cdnFallback.valid && url == cdnFallback.url;
-}
-
-// ---- Ending and notifying --------------------------------------------------------
-
-void DownloaderCurl::Notify(int code, int a, int b) {
-    DownloadCallback target;
+void DownloaderCurl::VerifyAtEnd() {
     {
-        std::lock_guard<std::mutex> guard(callbackLock);
-        target = callback;
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        if (cancelled || completion.Reported() || status == kDownloadFinished) return;
     }
-    if (target) target(code, a, b);
+    int result = CheckHash();
+    int done, all;
+    Counters(&done, &all);
+    if (result == 1) {
+        EndDownload(kDownloadFinished, -1, done, all);
+        return;
+    }
+    WriteLog("Download_Dispatch : CheckHash download failed.\n");
+    EndDownload(kDownloadFailed, error == NoError ? CheckHashError : -1, done, all);
 }
 
 void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {
@@ -656,31 +454,27 @@ void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         running = false;
         CloseFile();
-        if (endReported || cancelled) return;
-        endReported = true;
-        if (newError >= 0) error = newError;
+        if (cancelled || !completion.Claim()) return;
+        // A thread that could not start is the cause of whatever failure follows it.
+        if (newError >= 0 && error != DownloadMallocError) error = newError;
         status = newStatus;
     }
-    Notify(newStatus == kDownloadFinished ? 5 : 4, a, b);
+    completion.Notify(newStatus == kDownloadFinished ? 5 : 4, a, b);
+}
+
+void DownloaderCurl::Counters(int* done, int* all) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    *done = static_cast<int>(downloaded);
+    *all = static_cast<int>(total);
 }
 
 void DownloaderCurl::CloseFile() {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    WriteLog("Download_CloseFile.\n");
-    if (outFile != nullptr) {
-        int result = fclose(outFile);
-        outFile = nullptr;
-        WriteLog("CloseFile %d.\n", result);
-    }
+    output.Close();
 }
 
-// ---- Getters ---------------------------------------------------------------------
-
 HRESULT DownloaderCurl::SetCallback(DownloadCallback function) {
-    if (!function) return E_POINTER;
-    std::lock_guard<std::mutex> guard(callbackLock);
-    callback = std::move(function);
-    return S_OK;
+    return completion.SetCallback(std::move(function));
 }
 
 HRESULT DownloaderCurl::GetProgress(ProgressSnapshot* snapshot) {
@@ -689,69 +483,11 @@ HRESULT DownloaderCurl::GetProgress(ProgressSnapshot* snapshot) {
     snapshot->linksPlanned = linksPlanned;
     snapshot->total = total;
     snapshot->downloaded = downloaded;
-    snapshot->links = links;
+    snapshot->links = links.All();
     return S_OK;
 }
 
 void DownloaderCurl::SetProxy(const DownloadProxy& settings) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     proxy = settings;
-}
-
-std::string DownloaderCurl::GetFailedUrl() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    return failedUrl;
-}
-
-std::string DownloaderCurl::GetRepairUrl() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    return repairUrl;
-}
-
-std::vector<UrlCfg> DownloaderCurl::GetAllUrlInfo() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    return allUrlInfo;
-}
-
-std::vector<UrlCfg> DownloaderCurl::GetUsedUrlInfo() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    return m_vecUrlCfg;
-}
-
-double DownloaderCurl::GetCdnKilobytes() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    double kilobytes = 0;
-    for (auto& entry : links) {
-        if (IsCdnUrl(entry.second.url))
-            kilobytes += (entry.second.pos - entry.second.start) / 1024.0;
-    }
-    return kilobytes;
-}
-
-std::vector<UrlKilobytes> DownloaderCurl::GetUrlKilobytes() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    std::vector<UrlKilobytes> result;
-    for (const UrlCfg& mirror : m_vecUrlCfg) {
-        if (mirror.host.empty()) continue;
-        UrlKilobytes entry;
-        entry.host = mirror.host;
-        if (IsCdnUrl(mirror.url)) {
-            entry.kilobytes = static_cast<int64_t>(GetCdnKilobytes());
-        } else {
-            double sum = 0;
-            for (auto& link : links) {
-                if (link.second.url.find(mirror.host) != std::string::npos) {
-                    sum += (link.second.pos - link.second.start) / 1024.0;
-                }
-            }
-            entry.kilobytes = static_cast<int64_t>(sum);
-        }
-        result.push_back(entry);
-    }
-    return result;
-}
-
-std::vector<SwitchRecord> DownloaderCurl::GetSwitchInfo() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    return switchInfo;
 }

@@ -1,28 +1,33 @@
 // The segmented downloader: ranges of one file from several mirrors at once, each on
 // its own connection and thread, written straight to their offsets in the output file,
-// watched by a dispatcher and verified by MD5 before the file is handed over.
+// watched by a dispatcher and verified by MD5 before the file is handed over. This class
+// is the download's face: its operations, its log lines and its one lock; the work is
+// done by the small classes it owns.
 #pragma once
 
+#include "download/Completion.h"
+#include "download/IDispatchHost.h"
 #include "download/IDownloader.h"
+#include "download/ILinkOwner.h"
 #include "download/IXMLParse.h"
+#include "download/LinkTable.h"
+#include "download/LinkThreads.h"
+#include "download/MirrorPool.h"
+#include "download/OutputFile.h"
+#include "download/RangePlanner.h"
+#include "download/RepairPlanner.h"
+#include "download/ResumeScan.h"
+#include "download/Verification.h"
 
 #include <atomic>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-class ChunkHasher;
 class Dispatcher;
-class RangeTransfer;
 
-class DownloaderCurl : public IDownloader {
+class DownloaderCurl : public IDownloader, private ILinkOwner, private IDispatchHost {
 public:
-    static constexpr int kMaxRangeMoves = 5;
-    static constexpr int kMaxChunkRepairs = 3;
-    static constexpr int64_t kRepairNone = -1;
-
     DownloaderCurl();
     DownloaderCurl(const DownloaderCurl&) = delete;
     DownloaderCurl& operator=(const DownloaderCurl&) = delete;
@@ -39,17 +44,31 @@ public:
     HRESULT GetProgress(ProgressSnapshot* snapshot) override;
     int GetStatus() override { return status; }
     void SetProxy(const DownloadProxy& proxy) override;
-    bool IsUsingCdn() override { return usingCdn; }
+    bool IsUsingCdn() override { return mirrors.UsingCdn(); }
     DownloadError GetError() override { return static_cast<DownloadError>(error.load()); }
     std::string GetErrorName() override { return GetDownloadErrorName(error); }
-    std::string GetFailedUrl() override;
-    std::string GetRepairUrl() override;
+    std::string GetFailedUrl() override {
+        return Locked([&] { return failedUrl; });
+    }
+    std::string GetRepairUrl() override {
+        return Locked([&] { return repairUrl; });
+    }
     int GetCurlError() override { return curlError; }
-    std::vector<UrlCfg> GetAllUrlInfo() override;
-    std::vector<UrlCfg> GetUsedUrlInfo() override;
-    double GetCdnKilobytes() override;
-    std::vector<UrlKilobytes> GetUrlKilobytes() override;
-    std::vector<SwitchRecord> GetSwitchInfo() override;
+    std::vector<UrlCfg> GetAllUrlInfo() override {
+        return Locked([&] { return mirrors.All(); });
+    }
+    std::vector<UrlCfg> GetUsedUrlInfo() override {
+        return Locked([&] { return mirrors.Used(); });
+    }
+    double GetCdnKilobytes() override {
+        return Locked([&] { return mirrors.CdnKilobytes(links); });
+    }
+    std::vector<UrlKilobytes> GetUrlKilobytes() override {
+        return Locked([&] { return mirrors.Kilobytes(links); });
+    }
+    std::vector<SwitchRecord> GetSwitchInfo() override {
+        return Locked([&] { return mirrors.Switches(); });
+    }
 
     // The text of a manifest fetched by DownloadCfg, or empty when the fetch failed.
     virtual HRESULT OnCfgDownloaded(const std::string& manifest);
@@ -57,7 +76,7 @@ public:
     virtual HRESULT ReadManifest(IXMLParse* document, const char* outPath);
     virtual HRESULT CheckDownload(DownloadItem& item);
     virtual HRESULT InitDownload();
-    // Starts the transfer of a link stored in links; the file lock must be held.
+    // Starts the transfer of a link stored in the link table; the file lock must be held.
     virtual HRESULT BeginDownloadItem(LinkItem& link);
 
     // 1 verified, 0 mismatch, E_FAIL when the file exists but cannot be read.
@@ -67,52 +86,58 @@ public:
     HRESULT RepairData(int64_t start, int64_t end);
 
 private:
-    friend class Dispatcher;
-    friend class RangeTransfer;
-
     void ResetAttempt();
     void SetOutputPath(const char* path);
-    void StartWorker(std::function<void()> body);
-    void RunLoader(std::function<HRESULT()> load);
-    void Notify(int code, int a, int b);
+    // Runs load on the start worker; a failure ends the download.
+    void StartWorker(std::function<HRESULT()> load);
     // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
     void EndDownload(int newStatus, int newError, int a, int b);
     void CloseFile();
-    // With the file lock held; *failed tells a write error apart from a stopped download.
-    size_t WriteAt(const char* data, size_t size, int64_t offset, bool* failed);
-
-    // Called by the link transfers.
-    size_t WriteLinkData(LinkItem& link, const char* data, size_t size);
+    // The counters for a report, as 32-bit values.
+    void Counters(int* done, int* all);
+    // A thread of the download could not be started: the download fails.
+    void NoThread(const char* what);
+    // Writes what belongs to the link's range; *failed tells a write error apart from a
+    // stopped download. *done and *all are the counters for the progress report.
     size_t RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed, int* done,
                           int* all);
-    bool ShouldAbortLink(const LinkItem& link);
-    void OnLinkEnded(LinkItem& link, int result, bool badReply);
     void CheckFinish(LinkItem& link);
-
-    // With the file lock held.
-    LinkItem& NewLink(const std::string& url, int64_t start, int64_t end, int attempts);
-    std::string GetBestURL(const std::string* exclude);
-    // Bytes of [start, end] that each mirror's links wrote.
-    std::map<std::string, int64_t> BytesWrittenByUrl(int64_t start, int64_t end);
-    // The mirror to fetch the damaged chunk [start, end] again, or empty when none is left;
-    // *culprit is the mirror that wrote most of it.
-    std::string GetRepairURL(int64_t start, int64_t end, std::string* culprit);
-    // The fastest link in state 0, 1 or 3 on another URL; null when none has a speed.
-    const LinkItem* GetBestLink(const std::string* exclude);
-    bool IsFallbackUrl(const std::string& url) const;
+    // Verifies once no transfer runs; false when the download is to wait further.
+    bool VerifyWhenIdle(bool* ownVerification);
     void JoinLinkThreads();
+    // A copy of what read() returns, taken under the file lock.
+    template <class Read>
+    auto Locked(Read read) -> decltype(read()) {
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        return read();
+    }
 
-    DownloadCallback callback;
-    std::mutex callbackLock;
+    // ILinkOwner
+    size_t WriteLinkData(LinkItem& link, const char* data, size_t size) override;
+    bool ShouldAbortLink(const LinkItem& link) override;
+    void OnLinkEnded(LinkItem& link, int result, bool badReply) override;
+
+    // IDispatchHost
+    std::recursive_mutex& Lock() override { return fileLock; }
+    bool Running() const override { return running; }
+    LinkTable& Links() override { return links; }
+    MirrorPool& Mirrors() override { return mirrors; }
+    int LinksPlanned() const override { return linksPlanned; }
+    bool NearlyDone() const override;
+    void StartLink(LinkItem& link) override { BeginDownloadItem(link); }
+    void JoinEndedLinks() override { linkThreads.JoinEnded(); }
+    bool TakeWaitingRange(PlannedRange* range) override { return ranges.TakeWaiting(range); }
+    void FailForGood(const LinkItem& link) override;
+    void VerifyAtEnd() override;
+
+    Completion completion;
     // Guards the output file, the counters, the links and the mirror records. Recursive:
     // CheckFinish holds it while repairs start links. Owned here, it outlives every thread.
     std::recursive_mutex fileLock;
-    std::map<int, LinkItem> links;
+    LinkTable links;
     DownloadItem item;
-    std::vector<UrlCfg> m_vecUrlCfg;
-    std::vector<UrlCfg> allUrlInfo;
-    UrlCfg cdnFallback;
-    FILE* outFile = nullptr;
+    MirrorPool mirrors;
+    OutputFile output;
     int64_t total = 0;
     int64_t downloaded = 0;
     int32_t linksPlanned = 0;
@@ -120,22 +145,22 @@ private:
     std::atomic<bool> cancelled{false};
     std::atomic<int> status{kDownloadIdle};
     std::atomic<int> error{NoError};
-    std::atomic<bool> usingCdn{false};
     std::atomic<bool> repairing{false};
     std::atomic<int> curlError{0};
     std::string failedUrl;
     std::string repairUrl;
-    std::vector<SwitchRecord> switchInfo;
     char outPath[kOutputPathSize] = {};
     bool outPathTooLong = false;
     DownloadProxy proxy;
 
-    bool endReported = false;
     bool verifying = false;
-    std::map<int64_t, int> repairCounts;
-    std::string manifestText;
+    RepairPlanner repairs;
+    RangePlanner ranges;
+    // What ReadManifest found at the output path, and the chunks of it this download keeps.
+    ExistingFile earlier;
+    std::vector<bool> kept;
+    Verification verification;
     std::thread worker;
     std::unique_ptr<Dispatcher> dispatcher;
-    std::unique_ptr<ChunkHasher> hasher;
-    std::vector<std::thread> linkThreads;
+    LinkThreads linkThreads;
 };

@@ -1,7 +1,7 @@
 #include "download/RangeTransfer.h"
 
 #include "app/ILog.h"
-#include "download/DownloaderCurl.h"
+#include "download/LinkSpeed.h"
 #include "download/TlsSettings.h"
 
 #include <curl/curl.h>
@@ -30,7 +30,7 @@ std::string Trim(std::string text) {
 
 }  // namespace
 
-RangeTransfer::RangeTransfer(DownloaderCurl& owner, LinkItem& link, int64_t total,
+RangeTransfer::RangeTransfer(ILinkOwner& owner, LinkItem& link, int64_t total,
                              const DownloadProxy& proxy)
     : owner(owner), link(link), requestStart(link.pos), requestEnd(link.end), total(total) {
     CURL* curl = curl_easy_init();
@@ -80,6 +80,16 @@ void RangeTransfer::Run() {
     }
     CURLcode result = curl_easy_perform(static_cast<CURL*>(handle));
     owner.OnLinkEnded(link, result, badReply);
+}
+
+void RangeTransfer::Settle(LinkItem& link, int result, bool badReply, uint32_t now) {
+    link.result = result;
+    link.finishTick = now;
+    LinkSpeed::OnEnded(link);
+    if (badReply) link.result = CURLE_RANGE_ERROR;
+    if (link.result == CURLE_OK && link.pos <= link.end) link.result = CURLE_PARTIAL_FILE;
+    if (link.state == kLinkRunning) link.state = link.result == CURLE_OK ? kLinkDone : kLinkFailed;
+    link.handle = nullptr;
 }
 
 bool RangeTransfer::ContentRangeMatches(const std::string& value, int64_t start, int64_t end,

@@ -6,10 +6,12 @@
 #include "platform/win32.h"
 
 #include <string>
+#include <vector>
 
 struct InstallInputs {
     std::wstring installFile;  // the downloaded offline installer
     std::string expectedMd5;   // its whole-file digest from the manifest
+    std::vector<std::string> expectedChunkMd5;  // and the digests of its 1 MiB chunks
     std::wstring installPath;
     bool desktopShortcut = false;
     bool runAfterInstall = false;

@@ -2,6 +2,7 @@
 
 #include "app/AnsiText.h"
 #include "app/ILog.h"
+#include "download/ChunkVerifier.h"
 #include "install/FileDigest.h"
 #include "install/InstallerCommandLine.h"
 #include "install/ShellLaunch.h"
@@ -83,12 +84,13 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
         if (host.HasStatsReporter()) host.ReportInstallStart();
         host.SetUacRecordByte(kUacAttempted, 1);
         // The file sat in the user's folder since it was checked: check it again right
-        // before it runs with elevated rights.
-        const std::string digest = Md5HexOfFile(inputs.installFile);
-        if (!SameDigest(digest, inputs.expectedMd5)) {
+        // before it runs with elevated rights, by the rule the download accepted it by.
+        const ChunkVerdict verdict = ChunkVerifier::Verify(
+            WideToAnsi(inputs.installFile).c_str(), inputs.expectedMd5, inputs.expectedChunkMd5);
+        if (verdict.result != 1) {
             WriteLog(
                 "Install File FAILED: the file changed after its check (md5 %s, expected %s).\n",
-                digest.c_str(), inputs.expectedMd5.c_str());
+                verdict.wholeDigest.c_str(), inputs.expectedMd5.c_str());
             Fail(host, inputs, GetLangText(kChangedFileEntry), kChangedFileCode, kChangedFileName);
             return Outcome::Failed;
         }

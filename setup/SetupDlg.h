@@ -203,6 +203,7 @@ protected:
     std::string channel;
     bool x64Mode = false;
     std::string expectedMd5;
+    std::vector<std::string> expectedChunkMd5;
 
     // Outcome of the flow, read by the reports.
     std::atomic<bool> downloadStarted{false}, downloadSucceeded{false}, installDone{false},

@@ -7,6 +7,7 @@
 #include "app/ILog.h"
 #include "app/ProductConfig.h"
 #include "download/IXMLParse.h"
+#include "download/ManifestReader.h"
 #include "install/FolderHelpers.h"
 #include "install/ShellLaunch.h"
 #include "lang/Language.h"
@@ -188,6 +189,7 @@ InstallInputs SetupDlg::GetInstallInputs() {
     std::lock_guard<std::mutex> guard(choicesLock);
     inputs.installFile = installFile;
     inputs.expectedMd5 = expectedMd5;
+    inputs.expectedChunkMd5 = expectedChunkMd5;
     inputs.installPath = installPath;
     inputs.desktopShortcut = (installOptions & 1) != 0;
     inputs.runAfterInstall = controls.IsChecked("startAfterCheck");
@@ -333,13 +335,15 @@ void SetupDlg::DoInstall() {
         return;
     }
     {
+        // The hand-off checks the file again by the digests the download accepted it by.
         std::shared_ptr<IXMLParse> document;
-        std::string hash;
+        ManifestReading reading;
         if (SUCCEEDED(CreateXMLParse(&document)) &&
             document->LoadFromMemory(manifest.c_str(), manifest.size()) &&
-            document->GetString("download.hash.item_0.value", &hash)) {
+            ManifestReader::Read(document.get(), "", &reading) == S_OK) {
             std::lock_guard<std::mutex> guard(choicesLock);
-            expectedMd5 = hash;
+            expectedMd5 = reading.item.wholeHash;
+            expectedChunkMd5 = reading.item.chunkHashes;
         }
     }
     created->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()), targetAnsi.c_str());

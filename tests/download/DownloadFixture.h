@@ -4,9 +4,14 @@
 
 #include "download/DownloaderCurl.h"
 #include "download/Md5Digest.h"
+#include "download/TlsSettings.h"
+#include "tests/support/MirrorServer.h"
 #include "tests/support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -82,6 +87,13 @@ public:
         };
     }
 
+    // Forgets everything, for the next download.
+    void Reset() {
+        std::lock_guard<std::mutex> guard(lock);
+        ends.clear();
+        endA = endB = progress = lastProgress = linkEnds = 0;
+    }
+
     // The first end code (4 or 5), or 0 when none came in time.
     int WaitEnd(int seconds = 60) {
         std::unique_lock<std::mutex> guard(lock);
@@ -122,5 +134,69 @@ inline bool WaitNotRunning(IDownloader& downloader, int seconds = 30) {
     }
     return true;
 }
+
+inline MirrorServer::Mirror At(const std::string& addr, const std::string& fault = "none",
+                               uint64_t rate = 0) {
+    MirrorServer::Mirror mirror;
+    mirror.addr = addr;
+    mirror.fault = fault;
+    mirror.rate = rate;
+    return mirror;
+}
+
+// The sum of one counter ("bytes", "ranges", "heads" ...) over the server's first n mirrors.
+inline uint64_t ServedByMirrors(const MirrorServer& server, size_t n, const std::string& counter) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        std::string stats = server.Stats(i);
+        size_t at = stats.find("\"" + counter + "\":");
+        if (at != std::string::npos) sum += std::stoull(stats.substr(at + counter.size() + 3));
+    }
+    return sum;
+}
+
+// A test file, its manifest and one downloader at a time.
+class DownloadFixture : public ::testing::Test {
+protected:
+    void SetUp() override { SetDownloadCaFile(""); }
+    void TearDown() override { SetDownloadCaFile(""); }
+
+    void MakeFile(size_t size) {
+        content = MakeContent(size);
+        testsupport::WriteFile(dir / "setup.exe", content);
+    }
+    std::string Source() const { return dir / "setup.exe"; }
+    std::string Output() const { return dir / "out.exe"; }
+
+    // Starts a download of the test file from urls and waits for its end notification.
+    int Download(const std::vector<std::string>& urls, const std::string& output = "") {
+        return DownloadWith(ManifestXml(SpecFor(content, urls)), output);
+    }
+    int DownloadWith(const std::string& manifestText, const std::string& output = "") {
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(recorder.Callback());
+        manifest = manifestText;
+        std::string target = output.empty() ? Output() : output;
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  target.c_str());
+        int end = recorder.WaitEnd(90);
+        EXPECT_TRUE(WaitNotRunning(*downloader));
+        return end;
+    }
+
+    ProgressSnapshot Snapshot() {
+        ProgressSnapshot snapshot;
+        downloader->GetProgress(&snapshot);
+        return snapshot;
+    }
+
+    bool OutputMatches() { return testsupport::ReadFile(Output()) == content; }
+
+    testsupport::TempDir dir;
+    std::string content;
+    std::string manifest;
+    Recorder recorder;
+    std::unique_ptr<DownloaderCurl> downloader;
+};
 
 }  // namespace dltest

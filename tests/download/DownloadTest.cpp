@@ -1,7 +1,7 @@
 // Whole downloads against real loopback mirrors (tools/mirror-server) with faults.
 #include "download/DownloaderCurl.h"
+#include "download/MirrorProbe.h"
 #include "download/MirrorUrl.h"
-#include "download/TlsSettings.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/MirrorServer.h"
 
@@ -20,53 +20,9 @@ using Mirror = MirrorServer::Mirror;
 
 namespace {
 
-Mirror At(const std::string& addr, const std::string& fault = "none", uint64_t rate = 0) {
-    Mirror mirror;
-    mirror.addr = addr;
-    mirror.fault = fault;
-    mirror.rate = rate;
-    return mirror;
-}
+using dltest::At;
 
-class DownloadTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetDownloadCaFile(""); }
-    void TearDown() override { SetDownloadCaFile(""); }
-
-    void MakeFile(size_t size) {
-        content = dltest::MakeContent(size);
-        testsupport::WriteFile(dir / "setup.exe", content);
-    }
-    std::string Source() const { return dir / "setup.exe"; }
-    std::string Output() const { return dir / "out.exe"; }
-
-    // Starts a download of the test file from urls and waits for its end notification.
-    int Download(const std::vector<std::string>& urls, const std::string& output = "") {
-        downloader = std::make_unique<DownloaderCurl>();
-        downloader->SetCallback(recorder.Callback());
-        manifest = dltest::ManifestXml(dltest::SpecFor(content, urls));
-        std::string target = output.empty() ? Output() : output;
-        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
-                                  target.c_str());
-        int end = recorder.WaitEnd(90);
-        EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
-        return end;
-    }
-
-    ProgressSnapshot Snapshot() {
-        ProgressSnapshot snapshot;
-        downloader->GetProgress(&snapshot);
-        return snapshot;
-    }
-
-    bool OutputMatches() { return testsupport::ReadFile(Output()) == content; }
-
-    testsupport::TempDir dir;
-    std::string content;
-    std::string manifest;
-    Recorder recorder;
-    std::unique_ptr<DownloaderCurl> downloader;
-};
+class DownloadTest : public dltest::DownloadFixture {};
 
 }  // namespace
 
@@ -202,10 +158,12 @@ TEST_F(DownloadTest, StopMidDownloadEndsEverythingWithoutAReport) {
 
 TEST_F(DownloadTest, StopWhileMirrorsAreProbedEndsWithoutAReportOrFile) {
     MakeFile(1048576);
+    // Each mirror answers its probes a second before the probes' own time-out: probes that
+    // ignored the stop would wait for the answers and see them sent.
     std::vector<Mirror> mirrors;
     for (int i = 2; i <= 6; ++i) {
         mirrors.push_back(At("127.0.0." + std::to_string(i)));
-        mirrors.back().probeDelayMs = 600000;
+        mirrors.back().probeDelayMs = MirrorProbe::kTotalTimeoutSeconds * 1000 - 1000;
     }
     MirrorServer server(Source(), mirrors);
     downloader = std::make_unique<DownloaderCurl>();
@@ -219,6 +177,8 @@ TEST_F(DownloadTest, StopWhileMirrorsAreProbedEndsWithoutAReportOrFile) {
     EXPECT_EQ(downloader->Stop(), S_OK);
     // Waits for the probes: every probe thread has ended when the downloader is gone.
     downloader.reset();
+    EXPECT_EQ(dltest::ServedByMirrors(server, mirrors.size(), "answers"), 0u)
+        << "the probes waited for the mirrors' answers after the stop";
     EXPECT_EQ(recorder.EndCount(), 0);
     EXPECT_FALSE(testsupport::Exists(Output()));
 }
@@ -292,12 +252,28 @@ TEST_F(DownloadTest, StalledLinkIsMovedToAnotherMirror) {
                         {At("127.0.0.2", "stall-after:65536"), At("127.0.0.3", "none", 400000)});
     ASSERT_EQ(Download(server.Urls()), 5);
     EXPECT_TRUE(OutputMatches());
-    for (auto& entry : Snapshot().links) {
+    // Moved by the stall rule, not failed by a time-out: each stalled link was retired where
+    // it stopped, keeping what it had received, and the rest went to the other mirror.
+    auto links = Snapshot().links;
+    int stalled = 0;
+    for (auto& entry : links) {
         const LinkItem& link = entry.second;
-        if (link.url == server.Urls()[0]) {
-            EXPECT_TRUE(link.state == kLinkRetired || link.state == kLinkReplaced) << link.id;
+        if (link.url != server.Urls()[0]) continue;
+        ++stalled;
+        EXPECT_EQ(link.state, kLinkRetired) << link.id;
+        EXPECT_GT(link.pos, link.start) << link.id;
+        EXPECT_EQ(link.pos, link.end + 1) << link.id;
+        int movedOn = 0;
+        for (auto& other : links) {
+            const LinkItem& next = other.second;
+            if (next.start == link.pos && next.attempts == link.attempts + 1 &&
+                next.url == server.Urls()[1])
+                ++movedOn;
         }
+        EXPECT_EQ(movedOn, 1) << link.id;
     }
+    EXPECT_EQ(stalled, 2);
+    EXPECT_TRUE(downloader->GetSwitchInfo().empty());
 }
 
 TEST_F(DownloadTest, CdnFallbackTakesRangesNoOtherMirrorCanServe) {
@@ -357,6 +333,8 @@ TEST_F(DownloadTest, CorruptFileWithoutAHealthyMirrorFails) {
     MakeFile(4 * 1048576);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A fresh download: the file the last case left would be resumed.
+        std::remove(Output().c_str());
         MirrorServer server(Source(), c.mirrors);
         Recorder local;
         downloader = std::make_unique<DownloaderCurl>();

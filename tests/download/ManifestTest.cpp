@@ -106,9 +106,13 @@ TEST(Manifest, CompleteFileIsNotDownloadedAgain) {
     EXPECT_EQ(testsupport::ReadFile(dir / "out.exe"), content);
 
     // A lower-case digest never matches, so the download is attempted (and fails here).
+    // The chunk digests prove a file as well, so they are lower-case too.
     dltest::ManifestSpec desc = dltest::SpecFor(content, {kDeadUrl});
-    for (auto& c : desc.wholeHash)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto lowerCase = [](std::string& digest) {
+        for (auto& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    lowerCase(desc.wholeHash);
+    for (auto& chunk : desc.chunkHashes) lowerCase(chunk);
     std::string lower = ManifestXml(desc);
     Outcome attempted = RunManifest(lower.c_str(), dir / "out.exe");
     EXPECT_EQ(attempted.end, 4);

@@ -1,6 +1,7 @@
 // Mirror selection against real loopback mirrors: which mirrors are used, in which order,
 // what is recorded for every mirror and the exact log lines, written in manifest order.
 #include "app/ILog.h"
+#include "download/MirrorProbe.h"
 #include "download/MirrorSelector.h"
 #include "download/MirrorUrl.h"
 #include "tests/download/DownloadFixture.h"
@@ -325,8 +326,13 @@ TEST_F(MirrorSelectorTest, RealPingsRankTheUsedMirrorsByEchoTime) {
 }
 
 TEST_F(MirrorSelectorTest, CancelEndsSelectionWithoutMirrors) {
+    // Each mirror answers its probes a second before the probes' own time-out: a probe
+    // that ignored the cancel would wait for the answer and see it sent.
     std::vector<Mirror> mirrors;
-    for (int i = 2; i <= 5; ++i) mirrors.push_back(At("127.0.0." + std::to_string(i), "head-hang"));
+    for (int i = 2; i <= 5; ++i) {
+        mirrors.push_back(At("127.0.0." + std::to_string(i)));
+        mirrors.back().probeDelayMs = MirrorProbe::kTotalTimeoutSeconds * 1000 - 1000;
+    }
     MirrorServer server(Source(), mirrors);
     std::atomic<bool> cancel{false};
     MirrorChoice choice;
@@ -343,4 +349,6 @@ TEST_F(MirrorSelectorTest, CancelEndsSelectionWithoutMirrors) {
     selection.join();
     EXPECT_EQ(result, E_FAIL);
     EXPECT_TRUE(choice.used.empty());
+    EXPECT_EQ(dltest::ServedByMirrors(server, mirrors.size(), "answers"), 0u)
+        << "selection waited for a mirror's answer after the cancel";
 }

@@ -296,3 +296,18 @@ TEST(ShellLaunchTest, ElevatedWithoutADesktopUserStartsNothing) {
 }
 
 }  // namespace
+
+TEST_F(ProductInstallerTest, ReleaseProvedByItsChunkDigestsIsLaunched) {
+    // The download accepts a file whose every 1 MiB chunk matches its digest even when the
+    // manifest's whole-file digest is wrong; the check before the launch keeps that rule.
+    const std::string data = ReadFile(installFile);
+    for (size_t at = 0; at < data.size(); at += 1048576) {
+        const size_t n = std::min<size_t>(1048576, data.size() - at);
+        host.inputs.expectedChunkMd5.push_back(Md5HexOfText(data.substr(at, n)));
+    }
+    host.inputs.expectedMd5 = std::string(32, '0');
+    installer.RunProductInstaller(host);
+    EXPECT_TRUE(InstallerRan());
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+}

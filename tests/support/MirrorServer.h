@@ -42,7 +42,8 @@ public:
     void SetRate(size_t i, uint64_t rate);
     // Any control query, e.g. "fault=none&rate=0&flag=1%0A"; returns the HTTP status.
     long Control(size_t i, const std::string& query);
-    std::string Stats(size_t i) const;  // {"requests":n,"bytes":n,"ranges":n,"heads":n,"flags":n}
+    // {"requests":n,"bytes":n,"ranges":n,"heads":n,"flags":n,"answers":n}
+    std::string Stats(size_t i) const;
 
 private:
     // A listener that still answers (a refusing mirror closes every connection).

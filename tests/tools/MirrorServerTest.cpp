@@ -320,9 +320,12 @@ TEST_F(MirrorServerTest, ControlAndStats) {
     DoFetch(server.Urls()[1], Range("0-9"));
     DoFetch(server.Urls()[1], Range("10-29"));
     DoFetch(server.BaseUrl(1) + "/flag.php");
-    EXPECT_EQ("{\"requests\":5,\"bytes\":30,\"ranges\":2,\"heads\":2,\"flags\":1}",
-              server.Stats(1));
-    EXPECT_EQ("{\"requests\":0,\"bytes\":0,\"ranges\":0,\"heads\":0,\"flags\":0}", server.Stats(0));
+    EXPECT_EQ(
+        "{\"requests\":5,\"bytes\":30,\"ranges\":2,\"heads\":2,\"flags\":1,\"answers\":5}",
+        server.Stats(1));
+    EXPECT_EQ(
+        "{\"requests\":0,\"bytes\":0,\"ranges\":0,\"heads\":0,\"flags\":0,\"answers\":0}",
+        server.Stats(0));
 
     // Control through listener 0 changes mirror 1 only.
     server.SetFault(1, "404");

@@ -95,6 +95,7 @@ void MirrorSession<Stream>::Answer() {
         case ResponsePlan::Action::Reply:
             break;
     }
+    if (plan.mirrorReply) state.answers++;
     if (!plan.fileBody || plan.length == 0) return WriteSmall();
     sent = 0;
     net::async_write(stream, net::buffer(plan.head),

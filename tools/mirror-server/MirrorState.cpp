@@ -50,7 +50,8 @@ std::string MirrorState::StatsJson() const {
            ",\"bytes\":" + std::to_string(bytes.load()) +
            ",\"ranges\":" + std::to_string(ranges.load()) +
            ",\"heads\":" + std::to_string(heads.load()) +
-           ",\"flags\":" + std::to_string(flags.load()) + "}";
+           ",\"flags\":" + std::to_string(flags.load()) +
+           ",\"answers\":" + std::to_string(answers.load()) + "}";
 }
 
 }  // namespace mirrorserver

@@ -38,6 +38,8 @@ public:
     std::atomic<uint64_t> ranges{0};
     std::atomic<uint64_t> heads{0};
     std::atomic<uint64_t> flags{0};
+    // Replies whose sending began (a delayed reply counts when its delay is over).
+    std::atomic<uint64_t> answers{0};
 
     std::string StatsJson() const;
 

@@ -135,6 +135,7 @@ ResponsePlan RequestRouter::Route(const RequestInfo& request) const {
         plan.fileBody = false;
     }
     plan.delayMs = settings.delayMs + (probe ? settings.probeDelayMs : 0);
+    plan.mirrorReply = true;
     return plan;
 }
 

@@ -26,6 +26,7 @@ struct RequestInfo {
     std::string target;
     std::string range;  // the Range header, empty when absent
     bool keepAlive = true;
+    bool mirrorReply = false;  // counted as an answer of the mirror (not control or stats)
 };
 
 struct ResponsePlan {
@@ -43,6 +44,7 @@ struct ResponsePlan {
     FaultSpec fault;  // applied while streaming the file bytes
     int delayMs = 0;
     bool keepAlive = true;
+    bool mirrorReply = false;  // counted as an answer of the mirror (not control or stats)
 };
 
 class RequestRouter {

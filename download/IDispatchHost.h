@@ -1,0 +1,35 @@
+// What the dispatcher needs from the download it watches: the lock that guards the
+// links and mirrors, the links and mirrors themselves, and the download's own steps
+// (starting a link, failing for good, the final verification).
+#pragma once
+
+#include "download/LinkTable.h"
+#include "download/MirrorPool.h"
+#include "download/RangePlan.h"
+
+#include <mutex>
+
+class IDispatchHost {
+public:
+    virtual std::recursive_mutex& Lock() = 0;
+    virtual bool Running() const = 0;
+    // With the lock held.
+    virtual LinkTable& Links() = 0;
+    virtual MirrorPool& Mirrors() = 0;
+    virtual int LinksPlanned() const = 0;
+    // More than nine tenths of the file have been written.
+    virtual bool NearlyDone() const = 0;
+    virtual void StartLink(LinkItem& link) = 0;
+    // The next planned range that waits for a free link.
+    virtual bool TakeWaitingRange(PlannedRange* range) = 0;
+    // Joins the threads of links whose transfer has ended; without the lock.
+    virtual void JoinEndedLinks() = 0;
+    // A range has nowhere left to go: the download stops running, with the link's
+    // mirror and result as the failure.
+    virtual void FailForGood(const LinkItem& link) = 0;
+    // After the last pass: verifies and reports unless the download already ended.
+    virtual void VerifyAtEnd() = 0;
+
+protected:
+    ~IDispatchHost() = default;
+};
