@@ -4,6 +4,11 @@
 #include "platform/window/WindowSnapshot.h"
 #include "platform/window/WindowTypes.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace platform {
 namespace window {
 namespace {
@@ -26,6 +31,10 @@ cairo_surface_t* CopyBackBuffer(Window& w) {
 
 // Children are drawn in creation order, as GTK stacks them; main thread only.
 void DrawChildren(HWND parent, cairo_surface_t* picture) {
+    // Children created or moved since the last frame get their places first.
+    auto top = Find(parent);
+    if (top && top->widget && GTK_IS_CONTAINER(top->widget))
+        gtk_container_check_resize(GTK_CONTAINER(top->widget));
     cairo_t* cr = cairo_create(picture);
     for (const auto& child : All()) {
         if (child->parent != parent || !child->IsChild() || child->destroyed.load()) continue;
@@ -44,13 +53,58 @@ void DrawChildren(HWND parent, cairo_surface_t* picture) {
     cairo_destroy(cr);
 }
 
+// True while some thread runs the main loop (it owns the main context meanwhile).
+bool MainLoopRunning() {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) return true;
+    g_main_context_release(context);
+    return false;
+}
+
+// Another thread hands the drawing to the main thread, which may no longer run its
+// loop (a program at its end, its dialog gone): the children are then left out, the
+// picture is not waited for.
+struct ChildDrawing {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+};
+
+void DrawChildrenFromAnyThread(HWND parent, cairo_surface_t* picture) {
+    if (OnMainThread()) {
+        DrawChildren(parent, picture);
+        return;
+    }
+    auto job = std::make_shared<ChildDrawing>();
+    cairo_surface_t* target = cairo_surface_reference(picture);
+    RunOnMain([job, parent, target] {
+        {
+            std::lock_guard<std::mutex> guard(job->lock);
+            if (!job->abandoned) DrawChildren(parent, target);
+            job->done = true;
+        }
+        job->finished.notify_all();
+        cairo_surface_destroy(target);
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::unique_lock<std::mutex> guard(job->lock);
+    while (!job->done) {
+        if (std::chrono::steady_clock::now() >= limit || !MainLoopRunning()) {
+            job->abandoned = true;
+            return;
+        }
+        job->finished.wait_for(guard, std::chrono::milliseconds(20));
+    }
+}
+
 // The picture of a top-level window, or null; the caller destroys it.
 cairo_surface_t* ComposeWindowPicture(HWND hwnd) {
     auto w = Find(hwnd);
     if (!w || !w->surface) return nullptr;
     cairo_surface_t* picture = CopyBackBuffer(*w);
     if (picture == nullptr || !GtkReady()) return picture;
-    RunOnMainAndWait([&] { DrawChildren(hwnd, picture); });
+    DrawChildrenFromAnyThread(hwnd, picture);
     cairo_surface_flush(picture);
     return picture;
 }
