@@ -2,6 +2,7 @@
 
 #include "app/ILog.h"
 #include "download/MirrorUrl.h"
+#include "download/SplitRule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +58,7 @@ bool Dispatcher::Pass() {
                 MoveStalled(link, now);
                 break;
             case kLinkDone:
-                SplitFor(link);
+                TakeWork(link, now);
                 break;
             default:
                 break;
@@ -93,56 +94,59 @@ void Dispatcher::MoveStalled(LinkItem& link, uint32_t now) {
     if (link.attempts >= kMaxRangeMoves || link.pos > link.end) return;
     MirrorTarget target = host.Mirrors().Choose(host.Links().Fastest(&link.url), true,
                                                 ExtractHost(link.url), kSwitchStalled);
-    if (target.url.empty()) return;
-    WriteLog("Download_Dispatch : link stalled, ID(%d), moved to (%s).\n", link.id,
-             target.url.c_str());
-    LinkItem& replacement = host.Links().Add(target.url, link.pos, link.end, link.attempts + 1);
+    if (!target.url.empty()) Move(link, target.url);
+}
+
+void Dispatcher::Move(LinkItem& link, const std::string& url) {
+    WriteLog("Download_Dispatch : link stalled, ID(%d), moved to (%s).\n", link.id, url.c_str());
+    LinkItem& replacement = host.Links().Add(url, link.pos, link.end, link.attempts + 1);
     // The stalled transfer keeps nothing more: its range now ends where it stopped.
     link.end = link.pos - 1;
     link.state = kLinkRetired;
     host.StartLink(replacement);
 }
 
-void Dispatcher::SplitFor(LinkItem& finished) {
+void Dispatcher::TakeWork(LinkItem& finished, uint32_t now) {
+    LinkTable& links = host.Links();
     int runningLinks = 0;
-    LinkItem* victim = nullptr;
-    for (auto& entry : host.Links().All()) {
-        LinkItem& link = entry.second;
-        if (link.state != kLinkRunning) continue;
-        ++runningLinks;
-        int64_t remaining = link.end - link.pos;
-        if (remaining > 0 && (victim == nullptr || remaining > victim->end - victim->pos)) {
-            victim = &link;
-        }
+    for (auto& entry : links.All()) {
+        if (entry.second.state == kLinkRunning) ++runningLinks;
     }
     if (runningLinks >= host.LinksPlanned()) return;
     // A planned range that waits comes before a part of a running one, on the mirror that
     // has just proved itself.
     PlannedRange waiting;
     if (host.TakeWaitingRange(&waiting)) {
-        host.StartLink(host.Links().Add(finished.url, waiting.start, waiting.end, 0));
+        host.StartLink(links.Add(finished.url, waiting.start, waiting.end, 0));
         return;
     }
+    LinkItem* victim = SplitRule::Victim(links.All(), now, finished.speed);
     if (victim == nullptr) return;
-    int64_t remaining = victim->end - victim->pos;
-    if (remaining <= kMinSplitRemaining) return;
-    MirrorTarget target = host.Mirrors().Choose(host.Links().Fastest(&victim->url), true,
-                                                ExtractHost(finished.url), kSwitchSplit);
+    MirrorPool& mirrors = host.Mirrors();
+    const LinkItem* best = links.Fastest(&victim->url);
+    uint32_t newSpeed = best ? best->speed : mirrors.HasFallback() ? 0 : finished.speed;
+    WorkPlan plan = SplitRule::Plan(*victim, newSpeed, now);
+    if (plan.kind == WorkPlan::kNone) return;
+    // A link that has gone quiet is moved as a stalled one is, only sooner.
+    bool quiet = plan.kind == WorkPlan::kTakeOver && SplitRule::IsQuiet(*victim, now);
+    if (quiet && victim->attempts >= kMaxRangeMoves) return;
+    MirrorTarget target = mirrors.Choose(best, !mirrors.IsFallback(victim->url),
+                                         ExtractHost(quiet ? victim->url : finished.url),
+                                         quiet ? kSwitchStalled : kSwitchSplit);
     if (target.url.empty()) target.url = finished.url;
-    int64_t splitAt = victim->pos + SplitShare(remaining, victim->speed, target.speed);
-    LinkItem& upper = host.Links().Add(target.url, splitAt, victim->end, 0);
+    if (quiet) {
+        Move(*victim, target.url);
+        return;
+    }
+    LinkItem& upper = links.Add(target.url, plan.at, victim->end, 0);
+    if (plan.kind == WorkPlan::kTakeOver) {
+        WriteLog("Download_Dispatch : slow link, ID(%d), its rest taken over by ID(%d).\n",
+                 victim->id, upper.id);
+        victim->state = kLinkRetired;
+    }
     // No byte is fetched twice: the victim now ends just before the new range.
-    victim->end = splitAt - 1;
+    victim->end = plan.at - 1;
     host.StartLink(upper);
-}
-
-int64_t Dispatcher::SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed) {
-    // Both parts should end together: the victim keeps the share its speed can carry. With
-    // a speed unknown the range is halved.
-    if (victimSpeed == 0 || newSpeed == 0) return remaining / 2;
-    double share = static_cast<double>(victimSpeed) / (static_cast<double>(victimSpeed) + newSpeed);
-    int64_t kept = static_cast<int64_t>(static_cast<double>(remaining) * share);
-    return std::min(std::max<int64_t>(kept, 1), remaining - 1);
 }
 
 void Dispatcher::FailForGood(LinkItem& link) {

@@ -1,6 +1,7 @@
 // The thread that watches a download's links every half second: it moves failed and
-// stalled ranges to the fastest other mirror, splits the largest remaining range when
-// a link has finished early, gives up when no mirror is left, and verifies at the end.
+// stalled ranges to the fastest other mirror, gives a link that has finished early a
+// waiting range or work of the running link with the most to do, gives up when no mirror
+// is left, and verifies at the end.
 #pragma once
 
 #include "download/IDispatchHost.h"
@@ -15,7 +16,6 @@ public:
     // before it takes over part of another range.
     static constexpr uint32_t kPassIntervalMs = 500;
     static constexpr uint32_t kStallMs = 6000;
-    static constexpr int64_t kMinSplitRemaining = 511999;
     static constexpr int kMaxRangeMoves = 5;
 
     // host outlives the dispatcher and holds it.
@@ -34,9 +34,11 @@ private:
     bool Pass();
     bool MoveFailed(LinkItem& link);
     void MoveStalled(LinkItem& link, uint32_t now);
-    void SplitFor(LinkItem& finished);
+    // Moves the rest of a link that receives nothing to url, keeping what it wrote.
+    void Move(LinkItem& link, const std::string& url);
+    // A finished link takes a waiting range, or part or all of a running link's (SplitRule).
+    void TakeWork(LinkItem& finished, uint32_t now);
     void FailForGood(LinkItem& link);
-    static int64_t SplitShare(int64_t remaining, uint32_t victimSpeed, uint32_t newSpeed);
 
     IDispatchHost& host;
     std::thread thread;

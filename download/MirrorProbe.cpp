@@ -2,52 +2,36 @@
 
 #include "download/MirrorUrl.h"
 #include "download/ProbeLog.h"
-#include "download/TlsSettings.h"
+#include "download/TransferPolicy.h"
 
 #include <curl/curl.h>
 
 namespace {
-
-struct Collected {
-    std::string text;
-    size_t limit;
-};
 
 int AbortWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto cancel = static_cast<const std::atomic<bool>*>(flag);
     return cancel != nullptr && cancel->load() ? 1 : 0;
 }
 
-size_t CollectText(char* data, size_t size, size_t count, void* user) {
-    auto collected = static_cast<Collected*>(user);
-    size_t n = size * count;
-    if (collected->text.size() + n > collected->limit) return 0;
-    collected->text.append(data, n);
-    return n;
-}
-
 // Options every probe shares.
-CURL* NewProbe(const std::string& url, const std::atomic<bool>* cancel) {
+CURL* NewProbe(const std::string& url, Redirects redirects, const std::atomic<bool>* cancel) {
     CURL* handle = curl_easy_init();
     if (handle == nullptr) return nullptr;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    TransferPolicy::Apply(handle, url, redirects);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, MirrorProbe::kConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, MirrorProbe::kTotalTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    ApplyTlsVerification(handle);
     return handle;
 }
 
 }  // namespace
 
 int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
-    CURL* handle = NewProbe(url, cancel);
+    CURL* handle = NewProbe(url, Redirects::kFollow, cancel);
     if (handle == nullptr) return -1;
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "Lavf/55.13.102");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     CURLcode result = curl_easy_perform(handle);
@@ -67,16 +51,18 @@ int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
 }
 
 std::string MirrorProbe::HttpGetText(const std::string& url, size_t maxBytes) {
-    CURL* handle = NewProbe(url, cancel);
+    CURL* handle = NewProbe(url, Redirects::kRefuse, cancel);
     if (handle == nullptr) return "error";
-    Collected collected{std::string(), maxBytes};
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    CappedBody collected(maxBytes);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectText);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &TransferPolicy::CollectCapped);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
     CURLcode result = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(handle);
-    return result == CURLE_OK ? collected.text : "error";
+    // A redirect is not followed here, and its body is not the page's.
+    return result == CURLE_OK && status >= 200 && status < 300 ? collected.text : "error";
 }
 
 bool MirrorProbe::GetNetworkNotFull(const std::string& url) {

@@ -4,6 +4,8 @@
 // when the caller's cancel flag is raised.
 #pragma once
 
+#include "download/TransferPolicy.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,7 @@ class MirrorProbe {
 public:
     static constexpr long kConnectTimeoutSeconds = 3;
     static constexpr long kTotalTimeoutSeconds = 5;
-    static constexpr size_t kMaxReply = 4096;
+    static constexpr size_t kMaxReply = TransferPolicy::kMaxBodyInMemory;
 
     // cancel may be null; it must outlive the probe. Log lines go to log when given.
     explicit MirrorProbe(const std::atomic<bool>* cancel, ProbeLog* log = nullptr)

@@ -2,7 +2,7 @@
 
 #include "app/ILog.h"
 #include "download/LinkSpeed.h"
-#include "download/TlsSettings.h"
+#include "download/TransferPolicy.h"
 
 #include <curl/curl.h>
 
@@ -36,10 +36,8 @@ RangeTransfer::RangeTransfer(ILinkOwner& owner, LinkItem& link, int64_t total,
     CURL* curl = curl_easy_init();
     handle = curl;
     if (curl == nullptr) return;
-    curl_easy_setopt(curl, CURLOPT_URL, link.url.c_str());
+    TransferPolicy::Apply(curl, link.url, Redirects::kFollow);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Downloader");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -53,7 +51,6 @@ RangeTransfer::RangeTransfer(ILinkOwner& owner, LinkItem& link, int64_t total,
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &RangeTransfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    ApplyTlsVerification(curl);
     if (!proxy.url.empty()) {
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.url.c_str());
         if (!proxy.userPassword.empty()) {
@@ -102,6 +99,8 @@ bool RangeTransfer::ContentRangeMatches(const std::string& value, int64_t start,
 }
 
 bool RangeTransfer::ReplyMatches() {
+    // Bytes in an encoding nobody asked for are not the file's bytes.
+    if (!contentEncoding.empty() && contentEncoding != "identity") return false;
     long code = 0;
     curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_RESPONSE_CODE, &code);
     if (code == 206) return ContentRangeMatches(contentRange, requestStart, requestEnd, total);
@@ -138,9 +137,13 @@ size_t RangeTransfer::OnHeader(char* data, size_t size, size_t count, void* self
     auto transfer = static_cast<RangeTransfer*>(self);
     size_t n = size * count;
     if (StartsWithNoCase(data, n, "http/")) {
+        // A new reply (after a redirect): its own headers count.
         transfer->contentRange.clear();
+        transfer->contentEncoding.clear();
     } else if (StartsWithNoCase(data, n, "content-range:")) {
         transfer->contentRange = Trim(std::string(data + 14, n - 14));
+    } else if (StartsWithNoCase(data, n, "content-encoding:")) {
+        transfer->contentEncoding = Trim(std::string(data + 17, n - 17));
     }
     return n;
 }

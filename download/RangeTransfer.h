@@ -49,6 +49,7 @@ private:
     int64_t requestEnd;
     int64_t total;
     std::string contentRange;
+    std::string contentEncoding;
     bool replyChecked = false;
     bool badReply = false;
 };

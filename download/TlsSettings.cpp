@@ -6,23 +6,53 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-std::mutex settingLock;
-bool settingMade = false;
-std::string caFile;
+struct CaSetting {
+    const char* variable;
+    bool made = false;
+    std::string file;
+};
 
+std::mutex settingLock;
+CaSetting downloadCa{"CV_DOWNLOAD_CA_FILE"};
+CaSetting statsCa{"CV_STATS_CA_FILE"};
+
+void Set(CaSetting& setting, const std::string& path) {
+    std::lock_guard<std::mutex> guard(settingLock);
+    setting.made = true;
+    setting.file = path;
+}
+
+std::string Get(const CaSetting& setting) {
+    std::lock_guard<std::mutex> guard(settingLock);
+    if (setting.made) return setting.file;
+    const char* env = std::getenv(setting.variable);
+    return env ? env : "";
+}
+
+// The extra CA files of both settings.
+std::vector<std::string> ExtraCaFiles() {
+    std::vector<std::string> files;
+    for (const std::string& file : {GetDownloadCaFile(), GetStatsCaFile()}) {
+        if (!file.empty()) files.push_back(file);
+    }
+    return files;
+}
+
+#if !defined(_WIN32)
 // The trust store that every TLS transfer shares. Loading the system bundle costs tens of
 // milliseconds of processor time; ten mirrors probed at once and the range links after
 // them would each pay it again.
 std::mutex storeLock;
 X509_STORE* sharedStore = nullptr;
-std::string sharedStoreCa;
+std::vector<std::string> sharedStoreCa;
 
 // The system's certificates and the extra CA file, all read at once: a store that only
 // names a folder would read certificates into itself while transfers use it.
-X509_STORE* LoadStore(const std::string& extra) {
+X509_STORE* LoadStore(const std::vector<std::string>& extras) {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     const char* bundle = info ? info->cainfo : nullptr;
     const char* folder = info ? info->capath : nullptr;
@@ -34,8 +64,9 @@ X509_STORE* LoadStore(const std::string& extra) {
     } else if (folder != nullptr) {
         loaded = X509_STORE_load_locations(store, nullptr, folder) == 1;
     }
-    if (loaded && !extra.empty())
-        loaded = X509_STORE_load_locations(store, extra.c_str(), nullptr) == 1;
+    for (const std::string& extra : extras) {
+        if (loaded) loaded = X509_STORE_load_locations(store, extra.c_str(), nullptr) == 1;
+    }
     if (!loaded) {
         X509_STORE_free(store);
         return nullptr;
@@ -46,7 +77,7 @@ X509_STORE* LoadStore(const std::string& extra) {
 
 // A reference to the store for the current CA setting; null when it cannot be loaded.
 X509_STORE* AcquireStore() {
-    std::string extra = GetDownloadCaFile();
+    std::vector<std::string> extra = ExtraCaFiles();
     std::lock_guard<std::mutex> guard(storeLock);
     if (sharedStore == nullptr || sharedStoreCa != extra) {
         X509_STORE* store = LoadStore(extra);
@@ -66,39 +97,43 @@ CURLcode UseSharedStore(CURL*, void* sslContext, void*) {
     SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), store);
     return CURLE_OK;
 }
+#endif
 
 }  // namespace
 
-void SetDownloadCaFile(const std::string& path) {
-    std::lock_guard<std::mutex> guard(settingLock);
-    settingMade = true;
-    caFile = path;
-}
+void SetDownloadCaFile(const std::string& path) { Set(downloadCa, path); }
 
-std::string GetDownloadCaFile() {
-    std::lock_guard<std::mutex> guard(settingLock);
-    if (settingMade) return caFile;
-    const char* env = std::getenv("CV_DOWNLOAD_CA_FILE");
-    return env ? env : "";
-}
+std::string GetDownloadCaFile() { return Get(downloadCa); }
+
+void SetStatsCaFile(const std::string& path) { Set(statsCa, path); }
+
+std::string GetStatsCaFile() { return Get(statsCa); }
 
 void ApplyTlsVerification(void* curlHandle) {
     CURL* handle = static_cast<CURL*>(curlHandle);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+#if defined(_WIN32)
+    // libcurl with OpenSSL reads the system's certificate store on Windows only when told;
+    // an extra CA file is then searched as well.
+    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    std::vector<std::string> extras = ExtraCaFiles();
+    if (!extras.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, extras.front().c_str());
+#else
     if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseSharedStore) == CURLE_OK) {
         // The store comes from the shared one: libcurl need not load its own.
         curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<char*>(nullptr));
         curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<char*>(nullptr));
         return;
     }
-    std::string extra = GetDownloadCaFile();
-    if (extra.empty()) return;
+    std::vector<std::string> extras = ExtraCaFiles();
+    if (extras.empty()) return;
     // The extra file replaces the default bundle, so the system's certificate folder is
     // named as well to keep the system store.
-    curl_easy_setopt(handle, CURLOPT_CAINFO, extra.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAINFO, extras.front().c_str());
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (info != nullptr && info->capath != nullptr) {
         curl_easy_setopt(handle, CURLOPT_CAPATH, info->capath);
     }
+#endif
 }

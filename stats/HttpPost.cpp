@@ -1,9 +1,9 @@
 #include "stats/HttpPost.h"
 
+#include "download/TlsSettings.h"
+#include "download/TransferPolicy.h"
+
 #include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,44 +15,12 @@
 
 namespace {
 
-std::mutex caLock;
-bool caLoaded = false;
-std::string extraCaFile;
 std::atomic<long> jsonLimitMs{0};
 std::atomic<long> formLimitMs{0};
 
 void EnsureGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// Adds the extra certificates to the handshake's store, next to the system's own.
-CURLcode AddExtraCertificates(CURL*, void* sslContext, void*) {
-    std::string path = HttpPost::GetExtraCaFile();
-    if (path.empty()) return CURLE_OK;
-    struct BioDeleter {
-        void operator()(BIO* bio) const { BIO_free(bio); }
-    };
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_file(path.c_str(), "r"));
-    if (!bio) return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    int added = 0;
-    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-        if (X509_STORE_add_cert(store, cert) == 1) ++added;
-        X509_free(cert);
-    }
-    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
-}
-
-void SetSecureTransport(CURL* curl) {
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCertificates);
 }
 
 bool FileExists(const std::string& path) {
@@ -68,21 +36,9 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-void HttpPost::SetExtraCaFile(const std::string& path) {
-    std::lock_guard<std::mutex> guard(caLock);
-    extraCaFile = path;
-    caLoaded = true;
-}
+void HttpPost::SetExtraCaFile(const std::string& path) { SetStatsCaFile(path); }
 
-std::string HttpPost::GetExtraCaFile() {
-    std::lock_guard<std::mutex> guard(caLock);
-    if (!caLoaded) {
-        const char* value = std::getenv("CV_STATS_CA_FILE");
-        extraCaFile = value ? value : "";
-        caLoaded = true;
-    }
-    return extraCaFile;
-}
+std::string HttpPost::GetExtraCaFile() { return GetStatsCaFile(); }
 
 void HttpPost::SetTimeLimitsForTesting(long jsonMs, long formMs) {
     jsonLimitMs = jsonMs;
@@ -109,25 +65,22 @@ bool HttpPost::PostJson(const std::string& url, const std::string& body, std::st
     for (int attempt = 0; attempt < kJsonAttempts; ++attempt) {
         CURL* curl = curl_easy_init();
         if (curl == nullptr) continue;
-        std::string received;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        CappedBody received(TransferPolicy::kMaxBodyInMemory);
+        TransferPolicy::Apply(curl, url, Redirects::kRefuse);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        SetSecureTransport(curl);
         curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TransferPolicy::CollectCapped);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, JsonTimeLimitMs());
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "utilities");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         result = curl_easy_perform(curl);
         curl_easy_cleanup(curl);
         if (result == CURLE_OK) {
-            response += received;
+            response += received.text;
             break;
         }
     }
@@ -156,18 +109,16 @@ bool HttpPost::PostForm(const std::string& url, const Fields& fields, const std:
         curl_mime_filedata(part, filePath.c_str());
         curl_mime_filename(part, FileName(filePath).c_str());
     }
-    std::string received;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    CappedBody received(TransferPolicy::kMaxBodyInMemory);
+    TransferPolicy::Apply(curl, url, Redirects::kRefuse);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TransferPolicy::CollectCapped);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, FormTimeLimitMs());
-    SetSecureTransport(curl);
     CURLcode result = curl_easy_perform(curl);
     curl_mime_free(form);
     curl_easy_cleanup(curl);
     if (result != CURLE_OK) return false;
-    response += received;
+    response += received.text;
     return true;
 }

@@ -24,9 +24,9 @@ public:
     // A dead endpoint must not keep the closing installer alive: bounded like the JSON post.
     static constexpr long kFormTimeLimitMs = 20000;
 
-    // A PEM file of extra trusted certificates, added to the system's store (tests use
-    // it for their own CA). Empty: the system's store only. The environment variable
-    // CV_STATS_CA_FILE gives the initial value.
+    // A PEM file of extra trusted certificates, joined into the process's one trust store
+    // with the system's (tests use it for their own CA). Empty: none. The environment
+    // variable CV_STATS_CA_FILE gives the initial value.
     static void SetExtraCaFile(const std::string& path);
     static std::string GetExtraCaFile();
     // Shorter transfer limits for tests; 0 restores the defaults.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/ProductConfig.h"
+#include "download/TransferPolicy.h"
 #include "stats/Base64.h"
 #include "stats/CJsonObject.h"
 #include "stats/HttpPost.h"
@@ -248,7 +249,14 @@ void WebStatsManager::LoadCacheFile() {
             Log("Error: open file failed!\n");
             return;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Read no more than an answer of the service may hold; a larger file is no cache.
+        text.resize(TransferPolicy::kMaxBodyInMemory + 1);
+        in.read(&text[0], static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (text.size() > TransferPolicy::kMaxBodyInMemory) {
+            Log("Error: the cache file is too large!\n");
+            return;
+        }
     }
     std::lock_guard<std::mutex> cacheGuard(CacheLock());
     cacheJson = Base64Decode(text);

@@ -1,9 +1,13 @@
 // Download benchmark: a 400 MiB file from rate-limited loopback mirrors, fetched by the
-// fetch tool in a child process, against the ideal time (size / aggregate mirror
-// bandwidth), with the child's peak resident memory; then whole-file MD5 speed against
-// `openssl md5`. Prints figures; asserts nothing.
+// fetch tool in a child process, against the ideal time (size / aggregate bandwidth of
+// the mirrors that serve), with the child's peak resident memory. The scenarios run side
+// by side in one run: equal mirrors; one slow mirror; two dead; one that trickles at
+// 1 KiB/s and one at 100 B/s a link; a run killed at 90 % and started again. Then
+// whole-file MD5 speed against `openssl md5`. Prints figures; asserts nothing.
 //   bench_download [--size-mib N]
 #include "download/Md5Digest.h"
+
+#include <curl/curl.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,7 +35,8 @@ const std::string kManifest = kBin + "/tools/make-manifest/make-manifest";
 const std::string kFetch = kBin + "/tools/fetch/fetch";
 
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
@@ -79,15 +84,84 @@ void MakeFile(const std::string& path, size_t mib) {
     fclose(file);
 }
 
+uint64_t AllocatedBytes(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_blocks) * 512 : 0;
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// Bytes the mirrors of the server listening at bases have sent, by their statistics.
+uint64_t BytesSent(const std::vector<std::string>& bases) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        std::string body;
+        CURL* curl = curl_easy_init();
+        std::string url = bases[0] + "/__stats/" + std::to_string(i);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        size_t at = body.find("\"bytes\":");
+        if (at != std::string::npos) sum += std::strtoull(body.c_str() + at + 8, nullptr, 10);
+    }
+    return sum;
+}
+
 struct Scenario {
     const char* name;
     std::vector<std::string> specs;  // mirror-server --mirror values
     double aggregate;                // bytes/s of the mirrors that serve (2 links each)
     double allowance;                // allowed time: ratio x ideal, or ideal + seconds
     bool additive;
+    bool resume = false;  // killed at 90 %, then timed when started again
 };
 
-void Run(const Scenario& scenario, const std::string& dir, const std::string& file, double size) {
+struct Run {
+    int code = -1;
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+Run Fetch(const std::string& dir, const std::string& output) {
+    Run run;
+    double start = Now();
+    pid_t fetch = Spawn({kFetch, dir + "/manifest.xml", output, "--log", dir + "/fetch.log"});
+    rusage usage{};
+    run.code = Wait(fetch, &usage);
+    run.seconds = Now() - start;
+    run.peakMiB = usage.ru_maxrss / 1024.0;
+    return run;
+}
+
+// Starts a fetch and kills it once nine tenths of the file are on disk.
+void FetchUntilNinetyPercent(const std::string& dir, const std::string& output, double size) {
+    pid_t fetch = Spawn({kFetch, dir + "/manifest.xml", output, "--log", dir + "/first.log"});
+    while (AllocatedBytes(output) < size * 0.9 && waitpid(fetch, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(fetch, SIGKILL);
+    Wait(fetch);
+}
+
+void Report(const Scenario& scenario, const Run& run, double ideal, const std::string& extra) {
+    double limit = scenario.additive ? ideal + scenario.allowance : ideal * scenario.allowance;
+    printf(
+        "%-30s exit %d  time %6.2f s  ideal %6.2f s  ratio %.3f (target %s%.2f%s: %s)"
+        "  peak RSS %.1f MiB (target 32: %s)%s\n",
+        scenario.name, run.code, run.seconds, ideal, run.seconds / ideal,
+        scenario.additive ? "ideal + " : "", scenario.allowance, scenario.additive ? " s" : "",
+        run.seconds <= limit && run.code == 0 ? "met" : "MISSED", run.peakMiB,
+        run.peakMiB <= 32 ? "met" : "MISSED", extra.c_str());
+    fflush(stdout);
+}
+
+void RunScenario(const Scenario& scenario, const std::string& dir, const std::string& file,
+                 double size) {
     std::string ready = dir + "/ready";
     unlink(ready.c_str());
     std::vector<std::string> args = {kServer, "--file", file, "--ready-file", ready};
@@ -97,28 +171,30 @@ void Run(const Scenario& scenario, const std::string& dir, const std::string& fi
     }
     pid_t server = Spawn(args);
     for (int i = 0; i < 200 && access(ready.c_str(), F_OK) != 0; ++i) usleep(50000);
+    std::vector<std::string> bases = ReadLines(ready);
     std::vector<std::string> manifestArgs = {kManifest, "-o", dir + "/manifest.xml", file};
     std::string base = file.substr(file.find_last_of('/') + 1);
-    for (auto& url : ReadLines(ready)) manifestArgs.push_back(url + "/download/" + base);
+    for (auto& url : bases) manifestArgs.push_back(url + "/download/" + base);
     Wait(Spawn(manifestArgs));
 
     std::string output = dir + "/out.exe";
-    double start = Now();
-    pid_t fetch = Spawn({kFetch, dir + "/manifest.xml", output, "--log", dir + "/fetch.log"});
-    rusage usage{};
-    int code = Wait(fetch, &usage);
-    double seconds = Now() - start;
+    double toFetch = size;
+    if (scenario.resume) FetchUntilNinetyPercent(dir, output, size);
+    uint64_t before = BytesSent(bases);
+    Run run = Fetch(dir, output);
+    uint64_t fetched = BytesSent(bases) - before;
+    std::string extra;
+    if (scenario.resume) {
+        char text[96];
+        snprintf(text, sizeof(text), "  fetched %.1f %% of the file again (target 12: %s)",
+                 100.0 * fetched / size, fetched <= size * 0.12 ? "met" : "MISSED");
+        extra = text;
+        toFetch = size * 0.1;
+    }
     kill(server, SIGTERM);
     Wait(server);
     unlink(output.c_str());
-
-    double ideal = size / scenario.aggregate;
-    double limit = scenario.additive ? ideal + scenario.allowance : ideal * scenario.allowance;
-    printf("%-32s exit %d  time %6.2f s  ideal %6.2f s  ratio %.3f (target %s%.2f%s: %s)  peak RSS %.1f MiB (target 32: %s)\n",
-           scenario.name, code, seconds, ideal, seconds / ideal, scenario.additive ? "ideal + " : "",
-           scenario.allowance, scenario.additive ? " s" : "", seconds <= limit && code == 0 ? "met" : "MISSED",
-           usage.ru_maxrss / 1024.0, usage.ru_maxrss <= 32 * 1024 ? "met" : "MISSED");
-    fflush(stdout);
+    Report(scenario, run, toFetch / scenario.aggregate, extra);
 }
 
 double TimeOpenssl(const std::string& file) {
@@ -139,6 +215,7 @@ double TimeEngine(const std::string& file) {
 int main(int argc, char** argv) {
     size_t mib = 400;
     if (argc == 3 && std::string(argv[1]) == "--size-mib") mib = static_cast<size_t>(atoi(argv[2]));
+    curl_global_init(CURL_GLOBAL_ALL);
     char pattern[] = "/tmp/cv-bench-XXXXXX";
     std::string dir = mkdtemp(pattern);
     std::string file = dir + "/setup.exe";
@@ -146,25 +223,36 @@ int main(int argc, char** argv) {
     MakeFile(file, mib);
     double size = static_cast<double>(mib) * 1048576.0;
 
-    // Per-connection rates; two links per mirror.
-    const double r = 1500000 * (mib / 400.0);
+    // Per-connection rates, two links per mirror; scaled with the size so that a run takes
+    // about as long whatever the size.
+    const double r = 4 * 1048576.0 * (mib / 400.0);
     const double r3 = 2300000 * (mib / 400.0);
-    auto rate = [](double bytes) { return std::to_string(static_cast<long long>(bytes)); };
-    std::vector<Scenario> scenarios = {
-        {"5 equal mirrors",
-         {"addr=127.0.0.2,rate=" + rate(r), "addr=127.0.0.3,rate=" + rate(r), "addr=127.0.0.4,rate=" + rate(r),
-          "addr=127.0.0.5,rate=" + rate(r), "addr=127.0.0.6,rate=" + rate(r)},
-         10 * r, 1.08, false},
-        {"4 equal + 1 at 1/8 speed",
-         {"addr=127.0.0.2,rate=" + rate(r), "addr=127.0.0.3,rate=" + rate(r), "addr=127.0.0.4,rate=" + rate(r),
-          "addr=127.0.0.5,rate=" + rate(r), "addr=127.0.0.6,rate=" + rate(r / 8)},
-         2 * (4 * r + r / 8), 1.12, false},
-        {"5 listed, 2 dead",
-         {"addr=127.0.0.2,rate=" + rate(r3), "addr=127.0.0.3,fault=refuse", "addr=127.0.0.4,rate=" + rate(r3),
-          "addr=127.0.0.5,fault=refuse", "addr=127.0.0.6,rate=" + rate(r3)},
-         6 * r3, 3.0, true},
+    auto at = [](const char* addr, double bytes) {
+        return std::string("addr=") + addr +
+               ",rate=" + std::to_string(static_cast<long long>(bytes));
     };
-    for (auto& scenario : scenarios) Run(scenario, dir, file, size);
+    std::vector<std::string> four = {at("127.0.0.2", r), at("127.0.0.3", r), at("127.0.0.4", r),
+                                     at("127.0.0.5", r)};
+    auto plus = [&four](const std::string& fifth) {
+        std::vector<std::string> specs = four;
+        specs.push_back(fifth);
+        return specs;
+    };
+    std::vector<Scenario> scenarios = {
+        {"4 equal mirrors", four, 8 * r, 1.05, false},
+        {"4 equal + 1 at 1/8 speed", plus(at("127.0.0.6", r / 8)), 2 * (4 * r + r / 8), 1.12,
+         false},
+        {"4 equal + 1 at 1 KiB/s", plus(at("127.0.0.6", 1024)), 8 * r, 1.05, false},
+        {"4 equal + 1 at 100 B/s", plus(at("127.0.0.6", 100)), 8 * r, 1.05, false},
+        {"5 listed, 2 dead",
+         {at("127.0.0.2", r3), "addr=127.0.0.3,fault=refuse", at("127.0.0.4", r3),
+          "addr=127.0.0.5,fault=refuse", at("127.0.0.6", r3)},
+         6 * r3,
+         3.0,
+         true},
+        {"4 equal, killed at 90 %, again", four, 8 * r, 3.0, true, true},
+    };
+    for (auto& scenario : scenarios) RunScenario(scenario, dir, file, size);
 
     // Warm the cache, then take the best of three for each.
     TimeOpenssl(file);
@@ -174,11 +262,10 @@ int main(int argc, char** argv) {
         engine = std::min(engine, TimeEngine(file));
     }
     printf("whole-file MD5: engine %.0f MiB/s, openssl md5 %.0f MiB/s, %.0f%% (target 90%%: %s)\n",
-           mib / engine, mib / openssl, 100.0 * openssl / engine, openssl / engine >= 0.9 ? "met" : "MISSED");
-    unlink(file.c_str());
-    unlink((dir + "/manifest.xml").c_str());
-    unlink((dir + "/ready").c_str());
-    unlink((dir + "/fetch.log").c_str());
+           mib / engine, mib / openssl, 100.0 * openssl / engine,
+           openssl / engine >= 0.9 ? "met" : "MISSED");
+    for (const char* name : {"/setup.exe", "/manifest.xml", "/ready", "/fetch.log", "/first.log"})
+        unlink((dir + name).c_str());
     rmdir(dir.c_str());
     return 0;
 }

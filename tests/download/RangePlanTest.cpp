@@ -44,6 +44,21 @@ TEST(MirrorUrl, HostPortAndCdnMarkers) {
         {"https://x.cvcdn.net/download/a.exe", "x.cvcdn.net", "x.cvcdn.net", true},
         {"https://m.example.com/files/a.exe", "", "", false},
         {"ftp://m.example.com/download/a.exe", "", "", false},
+        // Scheme and host come from the start of the URL, the markers from the host alone.
+        {"https://evil.example/?u=https://m.example.com/download/a.exe", "", "", false},
+        {"http://m.example.com/download/x//dl.example/a.exe", "m.example.com", "m.example.com",
+         false},
+        {"http://user@m.example.com/download/a.exe", "", "", false},
+        {"HTTPS://m.example.com/download/a.exe", "", "", false},
+        {"https://x.cvcdn.net.evil.example/download/a.exe", "x.cvcdn.net.evil.example",
+         "x.cvcdn.net.evil.example", false},
+        {"http://dl.example.com:8080/download/a.exe", "dl.example.com:8080", "dl.example.com",
+         true},
+        {"https://DL.Example.com/download/a.exe", "DL.Example.com", "DL.Example.com", true},
+        {"https://download.clipvane.com/download/a.exe", "download.clipvane.com",
+         "download.clipvane.com", true},
+        {"https://edge-cvcdn-7.example.net/download/a.exe", "edge-cvcdn-7.example.net",
+         "edge-cvcdn-7.example.net", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExtractHost(c.url), c.host) << c.url;

@@ -27,7 +27,8 @@ inline const std::string& FetchPath() {
     return path;
 }
 
-// fetch MANIFEST OUTPUT --log LOG, with its standard output and error in one file.
+// fetch MANIFEST OUTPUT --log LOG [extra...], with its standard output and error in one
+// file.
 class FetchProcess {
 public:
     // Exit code of a child whose preparation failed; a test reads it as "not permitted".
@@ -35,9 +36,12 @@ public:
 
     // `prepare` runs in the child between fork and exec, so it may only make system
     // calls; a false result ends the child with kPrepareFailed.
+    // `extra` words follow the others on fetch's command line (such as "--ca FILE").
     FetchProcess(const std::string& manifest, const std::string& output, const std::string& log,
-                 const std::string& console, const std::function<bool()>& prepare = nullptr) {
+                 const std::string& console, const std::function<bool()>& prepare = nullptr,
+                 const std::vector<std::string>& extra = {}) {
         std::vector<std::string> words = {FetchPath(), manifest, output, "--log", log};
+        words.insert(words.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(&word[0]);
         argv.push_back(nullptr);

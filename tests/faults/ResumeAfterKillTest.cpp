@@ -30,9 +30,11 @@ TEST(FetchResume, KilledAtNinetyPercentTheNextRunFetchesOnlyTheRest) {
         ASSERT_TRUE(first.Started());
         const uint64_t ninetyPercent = size / 10 * 9;
         // Hang guard only.
-        for (int i = 0; i < 6000 && testsupport::AllocatedBytes(out) < ninetyPercent; ++i)
+        for (int i = 0;
+             i < 6000 && static_cast<uint64_t>(testsupport::AllocatedBytes(out)) < ninetyPercent;
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_GE(testsupport::AllocatedBytes(out), ninetyPercent);
+        ASSERT_GE(static_cast<uint64_t>(testsupport::AllocatedBytes(out)), ninetyPercent);
         EXPECT_EQ(first.KillNow(), 128 + SIGKILL);
     }
     ASSERT_NE(FileMd5(out), desc.wholeHash) << "killed too late: nothing left to resume";

@@ -45,6 +45,20 @@ bool FaultSpec::Parse(const std::string& text, FaultSpec* out) {
         desc.kind = Kind::HeadHang;
     } else if (text == "ignore-range") {
         desc.kind = Kind::IgnoreRange;
+    } else if (text == "lie-range") {
+        desc.kind = Kind::LieRange;
+    } else if (text == "gzip") {
+        desc.kind = Kind::Gzip;
+    } else if (StartsWith(text, "redirect:", &rest)) {
+        desc.kind = Kind::Redirect;
+        if (rest.empty()) return false;
+        desc.target = rest;
+    } else if (StartsWith(text, "long-body:", &rest)) {
+        desc.kind = Kind::LongBody;
+        if (!ParseUnsigned(rest, &desc.count)) return false;
+    } else if (StartsWith(text, "trickle:", &rest)) {
+        desc.kind = Kind::Trickle;
+        if (!ParseUnsigned(rest, &desc.count) || desc.count == 0) return false;
     } else if (StartsWith(text, "wrong-size:", &rest)) {
         desc.kind = Kind::WrongSize;
         if (!ParseUnsigned(rest, &desc.count)) return false;
@@ -83,6 +97,16 @@ std::string FaultSpec::ToString() const {
             return "head-hang";
         case Kind::IgnoreRange:
             return "ignore-range";
+        case Kind::LieRange:
+            return "lie-range";
+        case Kind::Gzip:
+            return "gzip";
+        case Kind::Redirect:
+            return "redirect:" + target;
+        case Kind::LongBody:
+            return "long-body:" + std::to_string(count);
+        case Kind::Trickle:
+            return "trickle:" + std::to_string(count);
         case Kind::WrongSize:
             return "wrong-size:" + std::to_string(count);
         case Kind::StallAfter:

@@ -20,15 +20,22 @@ struct FaultSpec {
         Corrupt,
         HeadHang,
         IgnoreRange,
+        Redirect,  // every file request answered with 302 to target
+        LieRange,  // the requested Content-Range, over the bytes one further on
+        LongBody,  // the requested range, then count bytes more
+        Gzip,      // file replies claim Content-Encoding: gzip
+        Trickle,   // count bytes per second and connection, whatever the rate
     };
 
     Kind kind = Kind::None;
     uint64_t count = 0;   // claimed total (wrong-size), bytes before stall/reset
     uint64_t offset = 0;  // corrupt: first flipped byte
     uint64_t length = 0;  // corrupt: number of flipped bytes
+    std::string target;   // redirect: the Location
 
     // Parses "none", "refuse", "404", "500", "wrong-size:N", "full", "stall-after:N",
-    // "reset-after:N", "corrupt:OFFSET:LEN", "head-hang", "ignore-range".
+    // "reset-after:N", "corrupt:OFFSET:LEN", "head-hang", "ignore-range", "redirect:URL",
+    // "lie-range", "long-body:N", "gzip", "trickle:N".
     static bool Parse(const std::string& text, FaultSpec* out);
     std::string ToString() const;
 };

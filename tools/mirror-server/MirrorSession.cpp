@@ -129,7 +129,8 @@ void MirrorSession<Stream>::PumpFile() {
     }
     size_t want = static_cast<size_t>(std::min<uint64_t>(limit, kChunkBytes));
     RateLimiter::Clock::duration wait{};
-    size_t granted = limiter.Take(state.Rate(), want, &wait);
+    uint64_t rate = fault.kind == FaultSpec::Kind::Trickle ? fault.count : state.Rate();
+    size_t granted = limiter.Take(rate, want, &wait);
     if (granted == 0) {
         timer.expires_after(wait);
         timer.async_wait([self = this->shared_from_this()](beast::error_code ec) {

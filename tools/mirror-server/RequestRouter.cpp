@@ -14,6 +14,8 @@ const char* Reason(int status) {
             return "OK";
         case 206:
             return "Partial Content";
+        case 302:
+            return "Found";
         case 400:
             return "Bad Request";
         case 404:
@@ -157,6 +159,12 @@ ResponsePlan RequestRouter::ServeFile(const RequestInfo& request, const MirrorSe
         plan.action = ResponsePlan::Action::Hang;
         return plan;
     }
+    if (fault.kind == FaultSpec::Kind::Redirect) {
+        ResponsePlan plan;
+        plan.head = Head(302, 0, "Location: " + fault.target + "\r\n", keepAlive, "text/plain");
+        plan.keepAlive = keepAlive;
+        return plan;
+    }
 
     uint64_t size = context.file.Size();
     uint64_t claimed = fault.kind == FaultSpec::Kind::WrongSize ? fault.count : size;
@@ -172,6 +180,7 @@ ResponsePlan RequestRouter::ServeFile(const RequestInfo& request, const MirrorSe
         range = ByteRange::Parse(request.range, size, &first, &last);
     }
     if (range != ByteRange::Result::Absent && !head) state.ranges++;
+    std::string encoding = fault.kind == FaultSpec::Kind::Gzip ? "Content-Encoding: gzip\r\n" : "";
     if (range == ByteRange::Result::Unsatisfiable) {
         std::string extra = "Content-Range: bytes */" + std::to_string(claimed) + "\r\n";
         plan.head = Head(416, 0, extra, keepAlive, type);
@@ -179,16 +188,38 @@ ResponsePlan RequestRouter::ServeFile(const RequestInfo& request, const MirrorSe
     } else if (range == ByteRange::Result::Satisfiable) {
         std::string extra = "Accept-Ranges: bytes\r\nContent-Range: bytes " +
                             std::to_string(first) + "-" + std::to_string(last) + "/" +
-                            std::to_string(claimed) + "\r\n";
-        plan.head = Head(206, last - first + 1, extra, keepAlive, type);
+                            std::to_string(claimed) + "\r\n" + encoding;
         plan.offset = first;
         plan.length = last - first + 1;
+        ApplyBodyFault(fault, size, last, &plan);
+        plan.head = Head(206, plan.length, extra, keepAlive, type);
     } else {
         // HEAD tells the claimed size; a whole-file GET must frame the bytes it really sends.
-        plan.head = Head(200, head ? claimed : size, "Accept-Ranges: bytes\r\n", keepAlive, type);
+        plan.head = Head(200, head ? claimed : size, "Accept-Ranges: bytes\r\n" + encoding,
+                         keepAlive, type);
         plan.length = size;
     }
     return plan;
+}
+
+void RequestRouter::ApplyBodyFault(const FaultSpec& fault, uint64_t size, uint64_t last,
+                                   ResponsePlan* plan) {
+    if (fault.kind == FaultSpec::Kind::LongBody) {
+        // The bytes that follow the range in the file, as far as there are any.
+        plan->length += std::min<uint64_t>(fault.count, size - 1 - last);
+    } else if (fault.kind == FaultSpec::Kind::LieRange) {
+        // The range the header names, filled from one byte further on (or back at the end);
+        // a range of the whole file is flipped instead.
+        if (last + 1 < size) {
+            plan->offset += 1;
+        } else if (plan->offset > 0) {
+            plan->offset -= 1;
+        } else {
+            plan->fault.kind = FaultSpec::Kind::Corrupt;
+            plan->fault.offset = 0;
+            plan->fault.length = size;
+        }
+    }
 }
 
 ResponsePlan RequestRouter::Control(const RequestInfo& request, const std::string& rest,

@@ -26,7 +26,6 @@ struct RequestInfo {
     std::string target;
     std::string range;  // the Range header, empty when absent
     bool keepAlive = true;
-    bool mirrorReply = false;  // counted as an answer of the mirror (not control or stats)
 };
 
 struct ResponsePlan {
@@ -55,6 +54,9 @@ public:
     ResponsePlan Route(const RequestInfo& request) const;
 
 private:
+    // What LongBody and LieRange do to the bytes of a range reply.
+    static void ApplyBodyFault(const FaultSpec& fault, uint64_t size, uint64_t last,
+                               ResponsePlan* plan);
     ResponsePlan ServeFile(const RequestInfo& request, const MirrorSettings& settings,
                            MirrorState& state) const;
     ResponsePlan Control(const RequestInfo& request, const std::string& rest,

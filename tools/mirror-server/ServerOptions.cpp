@@ -101,7 +101,8 @@ const char* ServerOptions::Usage() {
            "      fault=KIND, delay=MS, probe-delay=MS (HEAD and /flag.php only),\n"
            "      flag=TEXT (last: it takes the rest, commas too)\n"
            "KIND: none, refuse, 404, 500, wrong-size:N, full, stall-after:N, reset-after:N,\n"
-           "      corrupt:OFFSET:LEN, head-hang, ignore-range\n";
+           "      corrupt:OFFSET:LEN, head-hang, ignore-range, redirect:URL, lie-range,\n"
+           "      long-body:N, gzip, trickle:BYTES_PER_SECOND\n";
 }
 
 bool ServerOptions::Parse(int argc, char** argv, ServerOptions* out, std::string* error) {
