@@ -100,9 +100,11 @@ void Dispatcher::MoveStalled(LinkItem& link, uint32_t now) {
 void Dispatcher::Move(LinkItem& link, const std::string& url) {
     WriteLog("Download_Dispatch : link stalled, ID(%d), moved to (%s).\n", link.id, url.c_str());
     LinkItem& replacement = host.Links().Add(url, link.pos, link.end, link.attempts + 1);
-    // The stalled transfer keeps nothing more: its range now ends where it stopped.
+    // The stalled transfer keeps nothing more: its range now ends where it stopped. Its
+    // last speed is long past and must not recommend its mirror for other ranges.
     link.end = link.pos - 1;
     link.state = kLinkRetired;
+    link.speed = 0;
     host.StartLink(replacement);
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t kMaxManifest = 16 * 1048576;
-
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
@@ -35,11 +33,13 @@ bool CreateDownloader(IDownloader** out) {
     return true;
 }
 
-DownloaderCurl::DownloaderCurl() { InitCurlOnce(); }
+DownloaderCurl::DownloaderCurl() : DownloadStarter(static_cast<IStartHooks&>(*this)) {
+    InitCurlOnce();
+}
 
 DownloaderCurl::~DownloaderCurl() {
     Stop();
-    if (worker.joinable()) worker.join();
+    JoinWorker();
     dispatcher.reset();
     JoinLinkThreads();
 }
@@ -64,30 +64,17 @@ void DownloaderCurl::ResetAttempt() {
     repairs.Reset();
 }
 
-void DownloaderCurl::SetOutputPath(const char* path) {
-    // A path cut to fit would name another file: such a download fails instead.
-    outPathTooLong = path == nullptr || std::strlen(path) >= sizeof(outPath);
-    const char* kept = outPathTooLong ? "" : path;
-    std::memcpy(outPath, kept, std::strlen(kept) + 1);
-}
+void DownloaderCurl::MarkRunning() { running = true; }
 
-void DownloaderCurl::StartWorker(std::function<HRESULT()> load) {
-    if (worker.joinable()) worker.join();
-    // Set before the worker exists, so that a fast failure cannot be overwritten.
-    running = true;
-    try {
-        worker = std::thread([this, load] {
-            HRESULT result = load();
-            WriteLog(result == S_OK ? "Download_Thread_Download_Cfg : succeed.\n"
-                                    : "Download_Thread_Download_Cfg : failed.\n");
-            if (FAILED(result))
-                EndDownload(status == kDownloadTooNew ? kDownloadTooNew : kDownloadFailed, -1, 0,
-                            0);
-        });
-    } catch (const std::system_error&) {
+void DownloaderCurl::ManifestUnreadable() { error = ConfigLoadError; }
+
+void DownloaderCurl::StartFailed(bool noThread) {
+    if (noThread) {
         NoThread("the start worker");
         EndDownload(kDownloadFailed, -1, 0, 0);
+        return;
     }
+    EndDownload(status == kDownloadTooNew ? kDownloadTooNew : kDownloadFailed, -1, 0, 0);
 }
 
 void DownloaderCurl::NoThread(const char* what) {
@@ -95,55 +82,6 @@ void DownloaderCurl::NoThread(const char* what) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     error = DownloadMallocError;
     running = false;
-}
-
-HRESULT DownloaderCurl::StartFromText(const char* text, int length, const char* path) {
-    ResetAttempt();
-    SetOutputPath(path);
-    // Kept by the worker: the caller's text need not outlive this call.
-    bool present = text != nullptr;
-    std::string copy = present ? text : "";
-    StartWorker([this, present, copy, length] {
-        return LoadConfigText(present ? copy.c_str() : nullptr, length);
-    });
-    return S_OK;
-}
-
-HRESULT DownloaderCurl::LoadCfgFile(const wchar_t* path, const char* output) {
-    ResetAttempt();
-    SetOutputPath(output);
-    std::string text;
-    if (!ManifestReader::ReadFile(path, kMaxManifest, &text)) return E_INVALIDARG;
-    StartWorker(
-        [this, text] { return LoadConfigText(text.c_str(), static_cast<int>(text.size())); });
-    return S_OK;
-}
-
-HRESULT DownloaderCurl::DownloadCfg(const char* url, const char* output) {
-    if (url == nullptr) return E_INVALIDARG;
-    ResetAttempt();
-    SetOutputPath(output);
-    std::string address = url;
-    StartWorker([this, address] {
-        std::string text = MirrorProbe(&cancelled).HttpGetText(address, kMaxManifest);
-        return OnCfgDownloaded(text == "error" ? std::string() : text);
-    });
-    return S_OK;
-}
-
-HRESULT DownloaderCurl::OnCfgDownloaded(const std::string& manifest) {
-    return LoadConfigText(manifest.empty() ? nullptr : manifest.c_str(),
-                          static_cast<int>(manifest.size()));
-}
-
-HRESULT DownloaderCurl::LoadConfigText(const char* text, int length) {
-    std::shared_ptr<IXMLParse> document;
-    if (text == nullptr || CreateXMLParse(&document) != S_OK ||
-        !document->LoadFromMemory(text, static_cast<size_t>(length))) {
-        error = ConfigLoadError;
-        return E_FAIL;
-    }
-    return ReadManifest(document.get(), outPath);
 }
 
 HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
@@ -169,7 +107,7 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
 }
 
 HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
-    if (outPathTooLong) {
+    if (OutPathTooLong()) {
         WriteLog("Download_BeginDownload : the output path is missing or too long.\n");
         error = DownloadExeError;
         return E_FAIL;
@@ -195,14 +133,10 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     CloseFile();
     downloaded = 0;
     total = item.size;
-    // What the manifest's reading found at the path, for this download only.
+    // What the manifest's reading found at the path counts for this download only.
     ExistingFile existing = std::move(earlier);
     earlier = ExistingFile();
-    if (existing.kept.size() != item.chunkHashes.size()) existing.kept.clear();
-    kept = existing.kept;
-    bool opened =
-        existing.KeptCount() > 0 ? output.OpenExisting(item.path) : output.Create(item.path, total);
-    if (!opened) {
+    if (!output.OpenFor(item, existing, &kept)) {
         error = DownloadExeError;
         return E_FAIL;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "download/Completion.h"
+#include "download/DownloadStarter.h"
 #include "download/IDispatchHost.h"
 #include "download/IDownloader.h"
 #include "download/ILinkOwner.h"
@@ -26,7 +27,10 @@
 
 class Dispatcher;
 
-class DownloaderCurl : public IDownloader, private ILinkOwner, private IDispatchHost {
+class DownloaderCurl : public DownloadStarter,
+                       private IStartHooks,
+                       private ILinkOwner,
+                       private IDispatchHost {
 public:
     DownloaderCurl();
     DownloaderCurl(const DownloaderCurl&) = delete;
@@ -34,9 +38,6 @@ public:
     // Stops, then waits until the start worker, the dispatcher and every link have ended.
     ~DownloaderCurl() override;
 
-    HRESULT StartFromText(const char* text, int length, const char* outPath) override;
-    HRESULT DownloadCfg(const char* url, const char* outPath) override;
-    HRESULT LoadCfgFile(const wchar_t* path, const char* outPath) override;
     HRESULT BeginDownload(const DownloadItem& item) override;
     HRESULT Stop() override;
     bool IsRunning() override { return running; }
@@ -70,10 +71,7 @@ public:
         return Locked([&] { return mirrors.Switches(); });
     }
 
-    // The text of a manifest fetched by DownloadCfg, or empty when the fetch failed.
-    virtual HRESULT OnCfgDownloaded(const std::string& manifest);
-    virtual HRESULT LoadConfigText(const char* text, int length);
-    virtual HRESULT ReadManifest(IXMLParse* document, const char* outPath);
+    HRESULT ReadManifest(IXMLParse* document, const char* outPath) override;
     virtual HRESULT CheckDownload(DownloadItem& item);
     virtual HRESULT InitDownload();
     // Starts the transfer of a link stored in the link table; the file lock must be held.
@@ -86,10 +84,13 @@ public:
     HRESULT RepairData(int64_t start, int64_t end);
 
 private:
-    void ResetAttempt();
-    void SetOutputPath(const char* path);
-    // Runs load on the start worker; a failure ends the download.
-    void StartWorker(std::function<HRESULT()> load);
+    // IStartHooks
+    void ResetAttempt() override;
+    void MarkRunning() override;
+    void ManifestUnreadable() override;
+    void StartFailed(bool noThread) override;
+    const std::atomic<bool>* CancelFlag() const override { return &cancelled; }
+
     // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
     void EndDownload(int newStatus, int newError, int a, int b);
     void CloseFile();
@@ -149,8 +150,6 @@ private:
     std::atomic<int> curlError{0};
     std::string failedUrl;
     std::string repairUrl;
-    char outPath[kOutputPathSize] = {};
-    bool outPathTooLong = false;
     DownloadProxy proxy;
 
     bool verifying = false;
@@ -160,7 +159,6 @@ private:
     ExistingFile earlier;
     std::vector<bool> kept;
     Verification verification;
-    std::thread worker;
     std::unique_ptr<Dispatcher> dispatcher;
     LinkThreads linkThreads;
 };

@@ -21,6 +21,13 @@ bool OutputFile::Create(const char* name, int64_t size) {
     return true;
 }
 
+bool OutputFile::OpenFor(const DownloadItem& item, const ExistingFile& existing,
+                         std::vector<bool>* kept) {
+    bool keeping = existing.kept.size() == item.chunkHashes.size() && existing.KeptCount() > 0;
+    *kept = keeping ? existing.kept : std::vector<bool>();
+    return keeping ? OpenExisting(item.path) : Create(item.path, item.size);
+}
+
 bool OutputFile::OpenExisting(const char* name) { return Open(name, L"r+b"); }
 
 bool OutputFile::Open(const char* name, const wchar_t* mode) {

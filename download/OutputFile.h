@@ -2,9 +2,13 @@
 // memory use does not depend on the file size. The owner's lock guards every call.
 #pragma once
 
+#include "download/DownloadItem.h"
+#include "download/ResumeScan.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class OutputFile {
 public:
@@ -19,6 +23,9 @@ public:
     bool Create(const char* path, int64_t size);
     // Opens the file there for writing without dropping its content.
     bool OpenExisting(const char* path);
+    // Opens the file for a download of item: the chunks that existing holds of it are
+    // kept (and set in *kept), else the file is created anew.
+    bool OpenFor(const DownloadItem& item, const ExistingFile& existing, std::vector<bool>* kept);
     bool IsOpen() const { return file != nullptr; }
     // false when the seek or the write failed; the reason is logged.
     bool WriteAt(const char* data, size_t size, int64_t offset);

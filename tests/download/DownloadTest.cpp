@@ -248,8 +248,10 @@ TEST_F(DownloadTest, FinishedLinkSplitsTheLargestRemainingRange) {
 
 TEST_F(DownloadTest, StalledLinkIsMovedToAnotherMirror) {
     MakeFile(2 * 1048576);
+    // The other mirror's links take long enough that the stalled ones have gone quiet by
+    // the time any link is free to take their rest.
     MirrorServer server(Source(),
-                        {At("127.0.0.2", "stall-after:65536"), At("127.0.0.3", "none", 400000)});
+                        {At("127.0.0.2", "stall-after:65536"), At("127.0.0.3", "none", 150000)});
     ASSERT_EQ(Download(server.Urls()), 5);
     EXPECT_TRUE(OutputMatches());
     // Moved by the stall rule, not failed by a time-out: each stalled link was retired where
