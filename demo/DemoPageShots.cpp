@@ -38,7 +38,12 @@ void DemoPageShots::Finish() {
         waiting.clear();
         wake.notify_all();
     }
-    if (worker.joinable()) worker.join();
+    if (!worker.joinable()) return;
+    // A picture in the making waits for the main thread to draw the window's native
+    // children, and this runs on the main thread (at the latest when the program exits,
+    // after its message loop): serve it until the worker has ended.
+    platform::PumpUntil([this] { return ended.load(); }, kNoTimeout);
+    worker.join();
 }
 
 int DemoPageShots::Attempted() const {
@@ -55,7 +60,10 @@ void DemoPageShots::Run() {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         if (waiting.empty()) {
-            if (finishing) return;
+            if (finishing) {
+                ended.store(true);
+                return;
+            }
             wake.wait(guard);
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,7 +24,8 @@ public:
     ~DemoPageShots();
 
     void Request(HWND window, int page);
-    // Drops the waiting shots and ends the thread.
+    // Drops the waiting shots and ends the thread; call it on the thread that runs the
+    // window's messages.
     void Finish();
     // Shots tried and shots saved so far.
     int Attempted() const;
@@ -36,6 +38,7 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     static constexpr std::chrono::seconds kRepeatWindow{5};
+    static constexpr unsigned kNoTimeout = ~0u;
 
     void Run();
     void Take(const Shot& shot);
@@ -50,5 +53,6 @@ private:
     int lastPage = -1;
     std::chrono::steady_clock::time_point lastRequest;
     int saved = 0;
+    std::atomic<bool> ended{false};  // the worker has left its loop
     std::thread worker;
 };

@@ -25,14 +25,14 @@ size_t RangesServed(const MirrorServer& server, size_t mirrors) {
 TEST_F(ReleaseAcceptanceTest, ChunkDigestsProveTheReleaseWhenTheWholeDigestIsWrong) {
     MakeFile(3 * 1048576 + 17);
     MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3")});
-    dltest::ManifestSpec spec = dltest::SpecFor(content, server.Urls());
-    spec.wholeHash = std::string(32, 'A');
-    std::string text = dltest::ManifestXml(spec);
+    dltest::ManifestSpec manifest = dltest::SpecFor(content, server.Urls());
+    manifest.wholeHash = std::string(32, 'A');
+    std::string text = dltest::ManifestXml(manifest);
 
     ASSERT_EQ(DownloadWith(text), 5);
     EXPECT_TRUE(OutputMatches());
     EXPECT_EQ(downloader->GetErrorName(), "NoError");
-    EXPECT_EQ(ChunkVerifier::Verify(Output().c_str(), spec.wholeHash, spec.chunkHashes).result, 1)
+    EXPECT_EQ(ChunkVerifier::Verify(Output().c_str(), manifest.wholeHash, manifest.chunkHashes).result, 1)
         << "the hand-off's check refuses what the download accepted";
 
     // Present already: accepted by the same rule, without a single range request.
@@ -53,7 +53,7 @@ TEST_F(ReleaseAcceptanceTest, ChunkDigestsProveTheReleaseWhenTheWholeDigestIsWro
         file.put(static_cast<char>(content[1048576 + 5] ^ 0x20));
     }
     ChunkVerdict verdict =
-        ChunkVerifier::Verify(Output().c_str(), spec.wholeHash, spec.chunkHashes);
+        ChunkVerifier::Verify(Output().c_str(), manifest.wholeHash, manifest.chunkHashes);
     EXPECT_EQ(verdict.result, 0);
     EXPECT_EQ(verdict.badChunks, std::vector<int64_t>{1});
 }

@@ -23,9 +23,6 @@ constexpr int kCloseBoundSeconds =
 
 constexpr char kInstallPathSwitch[] = "/install_path";
 
-const std::vector<std::string> kSmallRelease = {"--size", "6M",          "--rate",
-                                                "0",      "--slow-rate", "512K"};
-
 using Clock = std::chrono::steady_clock;
 
 class CloseJourneyTest : public JourneyTest {

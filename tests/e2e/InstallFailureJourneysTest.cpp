@@ -2,16 +2,9 @@
 // go on, against the loopback stage: an install folder that cannot be made, an offline
 // installer that fails and "Try Again", a download folder path too long for the system;
 // and a setup whose file name carries an option text with "_".
-#include "tests/support/DemoStage.h"
+#include "tests/e2e/JourneyFixture.h"
 #include "tests/support/HttpProbe.h"
-#include "tests/support/SetupRun.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/XTool.h"
 
-#include "platform/window/WindowSnapshot.h"
-
-#include <cjson/cJSON.h>
-#include <gtest/gtest.h>
 #include <sys/statfs.h>
 
 #include <cstdio>
@@ -20,30 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace testsupport;
-
+namespace e2etest {
 namespace {
-
-// The window at 96 DPI, with the options panel open, and the one-button message box.
-constexpr int kWidth = 622, kHeight = 405, kPanelHeight = 580;
-constexpr int kBoxWidth = 480, kBoxHeight = 225;
-
-struct Point {
-    int x, y;
-};
-constexpr Point kInstallButton{kWidth / 2, kHeight - 31};
-constexpr Point kCloseButton{kWidth - 14, 10};
-constexpr Point kCustomToggle{kWidth - 60, kHeight - 33};
-constexpr Point kPathEdit{300, kHeight + 56};
-constexpr Point kStartAfterCheck{54, kHeight + 119};
-constexpr Point kBoxOk{kBoxWidth / 2, kBoxHeight - 27};
-constexpr Point kBoxYes{kBoxWidth - 170, kBoxHeight - 27};
-
-constexpr int kWindowSeconds = 60;
-constexpr int kRunSeconds = 180;
-
-const std::vector<std::string> kSmallRelease = {"--size", "6M",          "--rate",
-                                                "0",      "--slow-rate", "512K"};
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -66,54 +37,10 @@ long MirrorRequests(const DemoStage& stage, const std::string& counter) {
     return total;
 }
 
-// A text member anywhere under `item`.
-std::string Text(const cJSON* item, const char* key) {
-    if (item == nullptr) return "";
-    for (const cJSON* child = item->child; child != nullptr; child = child->next) {
-        if (child->string != nullptr && std::string(child->string) == key && cJSON_IsString(child))
-            return child->valuestring;
-        std::string found = Text(child, key);
-        if (!found.empty()) return found;
-    }
-    return "";
-}
-
-// The close record's install_status once the stage's server holds it.
-std::string CloseStatus(const DemoStage& stage) {
-    std::string status;
-    WaitUntil(
-        [&] {
-            for (const auto& entry :
-                 std::filesystem::directory_iterator(stage.Env("DEMO_STAGE_STATS_STORE"))) {
-                if (entry.path().extension() != ".json") continue;
-                cJSON* doc = cJSON_Parse(ReadFile(entry.path().string()).c_str());
-                if (doc == nullptr) continue;
-                const std::string value =
-                    Text(cJSON_GetObjectItemCaseSensitive(doc, "json_data"), "install_status");
-                cJSON_Delete(doc);
-                if (!value.empty() && value != "start") status = value;
-            }
-            return !status.empty();
-        },
-        30);
-    return status;
-}
-
-class InstallFailureJourneyTest : public ::testing::Test {
+class InstallFailureJourneyTest : public JourneyTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(CV_BINARY_DIR "/demo/clipvane-setup-demo"))
-            GTEST_SKIP() << "the demo build of the setup is not built";
-        if (!platform::DisplayAvailable()) GTEST_SKIP() << "no X display";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    }
-
-    void Open(SetupRun& run, XWindow* window, const std::string& log) {
-        ASSERT_TRUE(run.Start());
-        ASSERT_TRUE(WaitWindow(run.Pid(), kWidth, kHeight, kWindowSeconds, window))
-            << "no setup window; log:\n"
-            << ReadFile(log);
-    }
+    // Nothing the setup starts in these journeys outlives it.
+    InstallFailureJourneyTest() { endsLeavingNothing_ = true; }
 
     // Opens the options panel and types the install path.
     void TypeInstallPath(SetupRun& run, XWindow* window, const std::string& path) {
@@ -136,22 +63,11 @@ protected:
 
     // Closes the window from the welcome page: the question, then "Yes".
     void CloseFromWelcome(SetupRun& run, const XWindow& window) {
-        ASSERT_TRUE(Click(window, kCloseButton.x, kCloseButton.y));
         XWindow box;
-        ASSERT_TRUE(WaitWindow(run.Pid(), kBoxWidth, kBoxHeight, kWindowSeconds, &box));
+        ASSERT_NO_FATAL_FAILURE(AskToClose(run, window, &box));
         ASSERT_TRUE(Click(box, kBoxYes.x, kBoxYes.y));
     }
-
-    void ExpectEnds(SetupRun& run, const std::string& log) {
-        int code = -1;
-        ASSERT_TRUE(run.WaitExit(kRunSeconds, &code)) << "the setup did not end; log:\n"
-                                                      << ReadFile(log);
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(run.NothingLeft(15)) << "processes of the run are left behind";
-    }
 };
-
-}  // namespace
 
 // A folder under /proc cannot be made: the message says so when the install button is
 // pressed, and not one request reaches a mirror.
@@ -179,7 +95,7 @@ TEST_F(InstallFailureJourneyTest, InstallFolderThatCannotBeMadeIsRefusedBeforeTh
     ExpectEnds(run, run.LogPath());
     EXPECT_EQ(MirrorRequests(stage, "ranges"), 0);
     EXPECT_TRUE(run.InstallerArgs().empty());
-    EXPECT_EQ(CloseStatus(stage), "cancel");
+    EXPECT_EQ(CloseRecord(stage).installStatus, "cancel");
 }
 
 // The offline installer fails: the message (with the log's place), then the retry page;
@@ -222,7 +138,7 @@ TEST_F(InstallFailureJourneyTest,
     EXPECT_EQ(Count(log, "Begin install..."), 2u) << log;
     EXPECT_EQ(MirrorRequests(stage, "ranges"), ranges) << "downloaded again";
     EXPECT_NE(run.ProductRecord().find("arg=--runapp"), std::string::npos);
-    EXPECT_EQ(CloseStatus(stage), "success");
+    EXPECT_EQ(CloseRecord(stage).installStatus, "success");
 }
 
 // A profile folder so deep that the download target passes the system's path limit while
@@ -252,7 +168,7 @@ TEST_F(InstallFailureJourneyTest, DownloadFolderPathTooLongIsRefusedBeforeTheDow
 
     CloseFromWelcome(run, window);
     ExpectEnds(run, log);
-    EXPECT_EQ(CloseStatus(stage), "cancel");
+    EXPECT_EQ(CloseRecord(stage).installStatus, "cancel");
 }
 
 // A setup saved as clipvane_abc_def_20240426_xyz.exe: the option text "abc_def" is the
@@ -300,3 +216,6 @@ TEST_F(InstallFailureJourneyTest, OptionTextWithUnderscoreIsTheSameEverywhere) {
     EXPECT_EQ(product.find("--runapp"), std::string::npos) << product;
     EXPECT_EQ(run.Log().find("abcdef"), std::string::npos);
 }
+
+}  // namespace
+}  // namespace e2etest

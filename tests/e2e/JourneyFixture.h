@@ -22,8 +22,9 @@ namespace e2etest {
 
 using namespace testsupport;
 
-// The window at 96 DPI, and the close confirmation (default box size).
-constexpr int kWidth = 622, kHeight = 405;
+// The window at 96 DPI: design size, and with the options panel open; the close
+// confirmation and the one-button message box (default box size).
+constexpr int kWidth = 622, kHeight = 405, kPanelHeight = 580;
 constexpr int kBoxWidth = 480, kBoxHeight = 225;
 
 struct Point {
@@ -31,12 +32,21 @@ struct Point {
 };
 constexpr Point kInstallButton{kWidth / 2, kHeight - 31};
 constexpr Point kCloseButton{kWidth - 14, 10};
+constexpr Point kCustomToggle{kWidth - 60, kHeight - 33};
+constexpr Point kPathEdit{300, kHeight + 56};
+constexpr Point kDesktopCheck{54, kHeight + 89};
+constexpr Point kStartAfterCheck{54, kHeight + 119};
 constexpr Point kBoxYes{kBoxWidth - 170, kBoxHeight - 27};
 constexpr Point kBoxNo{kBoxWidth - 60, kBoxHeight - 27};
+constexpr Point kBoxOk{kBoxWidth / 2, kBoxHeight - 27};
 
 // Time limits of the journeys; generous, for a loaded machine.
 constexpr int kWindowSeconds = 60;
 constexpr int kRunSeconds = 180;
+
+// A small release, served without a rate limit (the slow mirror at 512K a second).
+inline const std::vector<std::string> kSmallRelease = {"--size", "6M",          "--rate",
+                                                       "0",      "--slow-rate", "512K"};
 
 // A string member anywhere under `item` ("" when absent).
 inline std::string FindText(const cJSON* item, const char* key) {
@@ -55,6 +65,7 @@ struct StatsRecord {
     std::string installStatus;  // "start" for the start record
     std::string closeWay;
     std::string autoInstall;
+    int files = 0;  // attachments sent with the record
 };
 
 // The records, in arrival order.
@@ -74,6 +85,7 @@ inline std::vector<StatsRecord> StatsRecords(const DemoStage& stage) {
         record.installStatus = FindText(data, "install_status");
         record.closeWay = FindText(data, "close_way");
         record.autoInstall = FindText(data, "auto_install");
+        record.files = cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(doc, "files"));
         if (!record.installStatus.empty()) records.push_back(record);
         cJSON_Delete(doc);
     }
@@ -85,6 +97,25 @@ inline std::vector<StatsRecord> CloseRecords(const DemoStage& stage) {
     for (const StatsRecord& record : StatsRecords(stage))
         if (record.installStatus != "start") close.push_back(record);
     return close;
+}
+
+// The (last) close record, waiting up to 30 seconds for it to arrive; empty if none did.
+inline StatsRecord CloseRecord(const DemoStage& stage) {
+    StatsRecord close;
+    WaitUntil(
+        [&] {
+            for (const StatsRecord& record : StatsRecords(stage))
+                if (record.installStatus != "start") close = record;
+            return !close.installStatus.empty();
+        },
+        30);
+    return close;
+}
+
+inline bool HasStartRecord(const DemoStage& stage) {
+    for (const StatsRecord& record : StatsRecords(stage))
+        if (record.installStatus == "start") return true;
+    return false;
 }
 
 // The bytes on disk of the largest file under `folder`: a download file is sparse until
@@ -112,19 +143,29 @@ protected:
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     }
 
-    // Starts the run and waits for its window on the welcome page.
-    void Open(SetupRun& run, XWindow* window) {
+    // Starts the run and waits for its window on the welcome page. `log` is where the run
+    // writes its log, for a run whose profile folder is not the usual one.
+    void Open(SetupRun& run, XWindow* window) { Open(run, window, run.LogPath()); }
+    void Open(SetupRun& run, XWindow* window, const std::string& log) {
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(WaitWindow(run.Pid(), kWidth, kHeight, kWindowSeconds, window))
             << "no setup window; log:\n"
-            << run.Log();
+            << ReadFile(log);
     }
 
-    // Waits for the setup to end (up to `seconds`) with exit code 0.
+    // Waits for the setup to end (up to `seconds`) with exit code 0; with
+    // `endsLeavingNothing_`, no process of the run may outlive it either.
     void ExpectEnds(SetupRun& run, int seconds = kRunSeconds) {
+        ExpectEnds(run, run.LogPath(), seconds);
+    }
+    void ExpectEnds(SetupRun& run, const std::string& log, int seconds = kRunSeconds) {
         int code = -1;
-        ASSERT_TRUE(run.WaitExit(seconds, &code)) << "the setup did not end; log:\n" << run.Log();
+        ASSERT_TRUE(run.WaitExit(seconds, &code)) << "the setup did not end; log:\n"
+                                                  << ReadFile(log);
         EXPECT_EQ(code, 0);
+        if (endsLeavingNothing_) {
+            EXPECT_TRUE(run.NothingLeft(15)) << "processes of the run are left behind";
+        }
     }
 
     // Clicks the window's close button and waits for the question box.
@@ -138,6 +179,9 @@ protected:
     bool LogHas(SetupRun& run, const std::string& text, int seconds = kRunSeconds) {
         return WaitUntil([&] { return run.Log().find(text) != std::string::npos; }, seconds);
     }
+
+    // Set by the journeys whose runs start nothing that should outlive the setup.
+    bool endsLeavingNothing_ = false;
 };
 
 }  // namespace e2etest

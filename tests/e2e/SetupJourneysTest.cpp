@@ -1,155 +1,24 @@
 // The user journeys through the real setup executable (demo build) against the loopback
 // stage: real mirrors, statistics server, demo installer and product, real X input.
-#include "platform/window/WindowSnapshot.h"
-#include "tests/support/DemoStage.h"
-#include "tests/support/SetupRun.h"
+#include "tests/e2e/JourneyFixture.h"
 #include "tests/support/SmallFileSystem.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/XTool.h"
 
-#include <cjson/cJSON.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-using namespace testsupport;
-
+namespace e2etest {
 namespace {
 
-// The window at 96 DPI: design size, and with the options panel open.
-constexpr int kWidth = 622, kHeight = 405, kPanelHeight = 580;
-// The close confirmation (default box size) and the elevation question (600 by 260).
-constexpr int kBoxWidth = 480, kBoxHeight = 225, kUacWidth = 600, kUacHeight = 260;
-
-struct Point {
-    int x, y;
-};
-constexpr Point kInstallButton{kWidth / 2, kHeight - 31};
-constexpr Point kCloseButton{kWidth - 14, 10};
-constexpr Point kCustomToggle{kWidth - 60, kHeight - 33};
-constexpr Point kPathEdit{300, kHeight + 56};
-constexpr Point kDesktopCheck{54, kHeight + 89};
-constexpr Point kStartAfterCheck{54, kHeight + 119};
-constexpr Point kBoxYes{kBoxWidth - 170, kBoxHeight - 27};
-constexpr Point kBoxNo{kBoxWidth - 60, kBoxHeight - 27};
+// The elevation question (600 by 260).
+constexpr int kUacWidth = 600, kUacHeight = 260;
 constexpr Point kUacAbort{kUacWidth - 60, kUacHeight - 27};
 
-// Time limits of the journeys; generous, for a loaded machine.
-constexpr int kWindowSeconds = 60;
-constexpr int kRunSeconds = 180;
-
-const std::vector<std::string> kSmallRelease = {"--size", "6M",          "--rate",
-                                                "0",      "--slow-rate", "512K"};
-
-std::string Text(const cJSON* item, const char* key) {
-    if (item == nullptr) return "";
-    for (const cJSON* child = item->child; child != nullptr; child = child->next) {
-        if (child->string != nullptr && std::string(child->string) == key && cJSON_IsString(child))
-            return child->valuestring;
-        std::string found = Text(child, key);
-        if (!found.empty()) return found;
-    }
-    return "";
-}
-
-// The statistics records the stage's server stored, in arrival order.
-struct StatsRecord {
-    std::string installStatus;  // "start" for the start record
-    std::string closeWay;
-    int files = 0;
-};
-
-std::vector<StatsRecord> StatsRecords(const DemoStage& stage) {
-    std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(stage.Env("DEMO_STAGE_STATS_STORE")))
-        if (entry.path().extension() == ".json") names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    std::vector<StatsRecord> records;
-    for (const std::string& name : names) {
-        cJSON* doc = cJSON_Parse(ReadFile(name).c_str());
-        if (doc == nullptr) continue;
-        const cJSON* data = cJSON_GetObjectItemCaseSensitive(doc, "json_data");
-        StatsRecord record;
-        record.installStatus = Text(data, "install_status");
-        record.closeWay = Text(data, "close_way");
-        record.files = cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(doc, "files"));
-        if (!record.installStatus.empty()) records.push_back(record);
-        cJSON_Delete(doc);
-    }
-    return records;
-}
-
-// The close record, once the start and the close record have arrived.
-StatsRecord CloseRecord(const DemoStage& stage) {
-    StatsRecord close;
-    WaitUntil(
-        [&] {
-            for (const StatsRecord& record : StatsRecords(stage))
-                if (record.installStatus != "start") close = record;
-            return !close.installStatus.empty();
-        },
-        30);
-    return close;
-}
-
-bool HasStartRecord(const DemoStage& stage) {
-    for (const StatsRecord& record : StatsRecords(stage))
-        if (record.installStatus == "start") return true;
-    return false;
-}
-
-// The bytes on disk of the largest file under `folder`: a download file is sparse until
-// its ranges arrive.
-long long LargestAllocation(const std::string& folder, std::string* path) {
-    long long largest = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
-        if (!entry.is_regular_file(ec)) continue;
-        const long long bytes = AllocatedBytes(entry.path().string());
-        if (bytes > largest) {
-            largest = bytes;
-            *path = entry.path().string();
-        }
-    }
-    return largest;
-}
-
-class SetupJourneyTest : public ::testing::Test {
+// Nothing the setup starts in these journeys outlives it.
+class SetupJourneyTest : public JourneyTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(CV_BINARY_DIR "/demo/clipvane-setup-demo"))
-            GTEST_SKIP() << "the demo build of the setup is not built";
-        if (!platform::DisplayAvailable()) GTEST_SKIP() << "no X display";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    }
-
-    // Starts the run and waits for its window on the welcome page.
-    void Open(SetupRun& run, XWindow* window) {
-        ASSERT_TRUE(run.Start());
-        ASSERT_TRUE(WaitWindow(run.Pid(), kWidth, kHeight, kWindowSeconds, window))
-            << "no setup window; log:\n"
-            << run.Log();
-    }
-
-    void ExpectEnds(SetupRun& run) {
-        int code = -1;
-        ASSERT_TRUE(run.WaitExit(kRunSeconds, &code)) << "the setup did not end; log:\n"
-                                                      << run.Log();
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(run.NothingLeft(15)) << "processes of the run are left behind";
-    }
-
-    bool LogHas(SetupRun& run, const std::string& text, int seconds = kRunSeconds) {
-        return WaitUntil([&] { return run.Log().find(text) != std::string::npos; }, seconds);
-    }
+    SetupJourneyTest() { endsLeavingNothing_ = true; }
 };
-
-}  // namespace
 
 // Left alone: the countdown starts the installation, the download verifies, the demo
 // installer runs elevated with the default options and reports its progress, the thank-you
@@ -263,8 +132,8 @@ TEST_F(SetupJourneyTest, KilledMidDownloadThenStartedAgainInstallsOnlyTheWholeFi
     Open(run, &window);
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     std::string partial;
-    ASSERT_TRUE(WaitUntil([&] { return LargestAllocation(run.Downloads(), &partial) >= 512 * 1024; },
-                          kRunSeconds))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return LargestAllocation(run.Downloads(), &partial) >= 512 * 1024; }, kRunSeconds))
         << run.Log();
     run.KillNow();
     EXPECT_TRUE(run.InstallerArgs().empty());
@@ -276,10 +145,10 @@ TEST_F(SetupJourneyTest, KilledMidDownloadThenStartedAgainInstallsOnlyTheWholeFi
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     ExpectEnds(run);
     std::string missing;
-    EXPECT_TRUE(LinesInOrder(run.Log(),
-                             {"Download Finish Result : succeed(5)", "Begin install...",
-                              "Finish and Close Setup!"},
-                             &missing))
+    EXPECT_TRUE(LinesInOrder(
+        run.Log(),
+        {"Download Finish Result : succeed(5)", "Begin install...", "Finish and Close Setup!"},
+        &missing))
         << missing << "\n"
         << run.Log();
     EXPECT_FALSE(run.InstallerArgs().empty());
@@ -295,8 +164,7 @@ TEST_F(SetupJourneyTest, DownloadsFolderThatFillsUpShowsTheRetryPage) {
     DemoStage stage(kSmallRelease);
     SetupRun run(stage, {});
     const std::string downloads = run.Downloads();
-    run.PrepareChild(
-        [&downloads] { return MountSmallFileSystem(downloads.c_str(), "size=2m"); });
+    run.PrepareChild([&downloads] { return MountSmallFileSystem(downloads.c_str(), "size=2m"); });
     XWindow window;
     Open(run, &window);
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
@@ -422,3 +290,6 @@ TEST_F(SetupJourneyTest, DeclinedElevationAsksAndAbortCloses) {
     EXPECT_EQ(close.closeWay, "botton");
     EXPECT_NE(close.installStatus, "success");
 }
+
+}  // namespace
+}  // namespace e2etest
