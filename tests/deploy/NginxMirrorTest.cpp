@@ -161,6 +161,7 @@ public:
                   globals.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (pid > 0) setpgid(pid, pid);  // also here, so that Stop never races the child
     }
     NginxProcess(const NginxProcess&) = delete;
     NginxProcess& operator=(const NginxProcess&) = delete;
@@ -211,15 +212,24 @@ protected:
         mirrors = {{"127.0.0.19"}, {"127.0.0.20"}};
         mirrors[1].full = true;
         for (size_t i = 0; i < mirrors.size(); ++i) {
-            Mirror& m = mirrors[i];
-            m.httpPort = FreePort(m.addr);
-            m.httpsPort = FreePort(m.addr);
-            m.root = dir / ("mirror" + std::to_string(i));
-            ASSERT_NO_FATAL_FAILURE(Publish(m));
+            mirrors[i].root = dir / ("mirror" + std::to_string(i));
+            ASSERT_NO_FATAL_FAILURE(Publish(mirrors[i]));
         }
-        ASSERT_NO_FATAL_FAILURE(WriteConfig());
-        server = std::make_unique<NginxProcess>(nginx, dir.Path(), dir / "nginx.conf");
-        ASSERT_NO_FATAL_FAILURE(WaitListening());
+        // A port found free can be taken by another program before nginx binds it: then
+        // nginx ends at once, and new ports are tried.
+        std::string failure;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            for (Mirror& m : mirrors) {
+                m.httpPort = FreePort(m.addr);
+                m.httpsPort = FreePort(m.addr);
+            }
+            ASSERT_NO_FATAL_FAILURE(WriteConfig());
+            server = std::make_unique<NginxProcess>(nginx, dir.Path(), dir / "nginx.conf");
+            failure = WaitListening();
+            if (failure.empty()) return;
+            server.reset();
+        }
+        FAIL() << failure;
     }
 
     // The release engineer's steps: the release folder under download/, the file copied in
@@ -278,21 +288,25 @@ protected:
                       includes + "}\n");
     }
 
-    void WaitListening() {
+    // Empty once every listener accepts connections; otherwise what went wrong.
+    std::string WaitListening() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         for (const Mirror& m : mirrors) {
             for (int port : {m.httpPort, m.httpsPort}) {
                 while (!Accepts(m.addr, port)) {
-                    ASSERT_FALSE(server->Exited())
-                        << "nginx ended:\n" << ReadFile(dir / "nginx.out")
-                        << ReadFile(dir / "error.log");
-                    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                        << "nginx does not listen on " << m.addr << ":" << port << "\n"
-                        << ReadFile(dir / "error.log");
+                    if (server->Exited()) {
+                        return "nginx ended:\n" + ReadFile(dir / "nginx.out") +
+                               ReadFile(dir / "error.log");
+                    }
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        return "nginx does not listen on " + m.addr + ":" + std::to_string(port) +
+                               "\n" + ReadFile(dir / "error.log");
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
             }
         }
+        return "";
     }
 
     std::string Url(const Mirror& m) const { return m.HttpsBase() + "/download/" + kRelease; }
