@@ -253,9 +253,9 @@ protected:
             std::string text = doc;
             ASSERT_NO_FATAL_FAILURE(ReplaceOnce(
                 &text, "listen 80;", "listen " + m.addr + ":" + std::to_string(m.httpPort) + ";"));
-            ASSERT_NO_FATAL_FAILURE(ReplaceOnce(
-                &text, "listen 443 ssl;",
-                "listen " + m.addr + ":" + std::to_string(m.httpsPort) + " ssl;"));
+            ASSERT_NO_FATAL_FAILURE(
+                ReplaceOnce(&text, "listen 443 ssl;",
+                            "listen " + m.addr + ":" + std::to_string(m.httpsPort) + " ssl;"));
             ASSERT_NO_FATAL_FAILURE(
                 ReplaceOnce(&text, "root /srv/clipvane-mirror;", "root " + m.root + ";"));
             ASSERT_NO_FATAL_FAILURE(ReplaceOnce(
@@ -278,7 +278,8 @@ protected:
         // gzip is on for every type, as a site's own settings may have it: the mirror's
         // download location must still send the raw bytes.
         WriteFile(dir / "nginx.conf",
-                  user + "worker_processes 1;\nevents { worker_connections 256; }\nhttp {\n" + temp +
+                  user + "worker_processes 1;\nevents { worker_connections 256; }\nhttp {\n" +
+                      temp +
                       "    log_format mirror '$server_addr $request_method $uri $status "
                       "\"$http_range\"';\n"
                       "    access_log " +
@@ -369,7 +370,8 @@ TEST_F(NginxMirror, AnswersWhatTheInstallerAsks) {
         testsupport::FetchOptions options;
         options.range = c.range;
         options.head = c.head;
-        testsupport::Fetch reply = testsupport::DoFetch(mirrors[c.mirror].HttpBase() + c.path, options);
+        testsupport::Fetch reply =
+            testsupport::DoFetch(mirrors[c.mirror].HttpBase() + c.path, options);
         EXPECT_EQ(reply.curlCode, 0);
         EXPECT_EQ(reply.status, c.status);
         if (c.head) {
@@ -430,7 +432,8 @@ TEST_F(NginxMirror, FetchVerifiesAReleaseAndLeavesTheFullMirrorAlone) {
     // Every request is in the log once nginx has ended.
     server->Stop();
     std::map<std::string, std::vector<LogLine>> byMirror;
-    for (const LogLine& line : ReadAccessLog(dir / "access.log")) byMirror[line.addr].push_back(line);
+    for (const LogLine& line : ReadAccessLog(dir / "access.log"))
+        byMirror[line.addr].push_back(line);
     const std::string file = "/download/" + kRelease;
 
     bool fullHead = false, fullFlag = false;
