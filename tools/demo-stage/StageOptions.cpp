@@ -51,7 +51,7 @@ bool StageOptions::Parse(int argc, char** argv, StageOptions* out, std::string* 
             out->work = value;
         } else if (arg == "--scenario") {
             out->scenario = value;
-            ok = value == "demo" || value == "dead";
+            ok = value == "demo" || value == "dead" || value == "slow-tail";
         } else if (arg == "--size") {
             ok = ParseSize(value, &out->size) && out->size > 0 && out->size <= 0x7fffffffULL;
         } else if (arg == "--seconds") {
@@ -61,6 +61,8 @@ bool StageOptions::Parse(int argc, char** argv, StageOptions* out, std::string* 
             out->rateGiven = true;
         } else if (arg == "--slow-rate") {
             ok = ParseSize(value, &out->slowRate) && out->slowRate > 0;
+        } else if (arg == "--trickle-rate") {
+            ok = ParseSize(value, &out->trickleRate) && out->trickleRate > 0;
         } else if (arg == "--env-file") {
             out->envFile = value;
         } else {
@@ -81,8 +83,9 @@ bool StageOptions::Parse(int argc, char** argv, StageOptions* out, std::string* 
 }
 
 const char* StageOptions::Usage() {
-    return "usage: demo-stage --work DIR [--scenario demo|dead] [--size N[K|M]] [--seconds S]\n"
-           "                  [--rate BYTES] [--slow-rate BYTES] [--env-file F] [--no-stdin]\n"
+    return "usage: demo-stage --work DIR [--scenario demo|dead|slow-tail] [--size N[K|M]]\n"
+           "                  [--seconds S] [--rate BYTES] [--slow-rate BYTES]\n"
+           "                  [--trickle-rate BYTES] [--env-file F] [--no-stdin]\n"
            "Prepares the padded demo release and its manifests, starts the loopback mirrors\n"
            "and the statistics server, writes their settings to the environment file and\n"
            "stays up until SIGTERM/SIGINT or (without --no-stdin) the end of its input.\n";
