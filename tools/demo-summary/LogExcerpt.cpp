@@ -24,6 +24,8 @@ std::vector<std::string> LogExcerpt::Select(const std::string& log,
                                             const std::vector<std::string>& prefixes,
                                             size_t limit) {
     std::vector<std::string> picked;
+    std::vector<size_t> times;
+    std::string last;
     size_t more = 0;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
@@ -31,12 +33,21 @@ std::vector<std::string> LogExcerpt::Select(const std::string& log,
         bool wanted = false;
         for (const std::string& prefix : prefixes) wanted = wanted || text.rfind(prefix, 0) == 0;
         if (!wanted) continue;
-        while (!line.empty() && line.back() == '\r') line.pop_back();
-        if (picked.size() < limit)
-            picked.push_back(line);
-        else
+        if (more == 0 && !picked.empty() && text == last) {
+            ++times.back();
+            continue;
+        }
+        if (picked.size() >= limit) {
             ++more;
+            continue;
+        }
+        last = text;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        picked.push_back(line);
+        times.push_back(1);
     }
+    for (size_t i = 0; i < picked.size(); ++i)
+        if (times[i] > 1) picked[i] += " (" + std::to_string(times[i]) + " times)";
     if (more > 0) picked.push_back("(" + std::to_string(more) + " more such lines)");
     return picked;
 }

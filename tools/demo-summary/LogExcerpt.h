@@ -1,5 +1,6 @@
 // The lines of an install log that explain a run: those whose text (after the time stamp)
-// begins with one of a few prefixes, in the log's order.
+// begins with one of a few prefixes, in the log's order. A line picked again and again in a
+// row (one per mirror, say) is shown once with its count.
 #pragma once
 
 #include <string>

@@ -14,13 +14,14 @@ bool Scenario::ByName(const std::string& name, Scenario* scenario) {
         s.expected = "downLoad_fail";
         s.archiveExpected = true;
         s.logPrefixes = {"SetupDlg::OnBtnInstall",
-                         "Download_CheckPing",
                          "Download_GetDownloadFileLenth",
-                         "Download_CheckDownload",
+                         "Download_CheckDownload: Warring",
+                         "Download_CheckDownload: Using Ama",
+                         "Download_CheckDownload: ERROR",
                          "Error : BeginDownload",
                          "Download Finish Result",
                          "Download Failed."};
-        s.logLimit = 40;
+        s.logLimit = 24;
     } else if (name == "slow-tail") {
         s.story = "one listed mirror trickles; the end game takes its rest";
         s.expected = "success";

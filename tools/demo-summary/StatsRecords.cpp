@@ -69,6 +69,10 @@ const cJSON* StatsRecords::CloseData() const {
     return close ? cJSON_GetObjectItemCaseSensitive(close, "json_data") : nullptr;
 }
 
+const cJSON* StatsRecords::CloseInstall() const {
+    return cJSON_GetObjectItemCaseSensitive(CloseData(), "install");
+}
+
 std::string StatsRecords::CloseAttachment() const {
     const cJSON* files = close ? cJSON_GetObjectItemCaseSensitive(close, "files") : nullptr;
     if (files == nullptr || files->child == nullptr) return "";

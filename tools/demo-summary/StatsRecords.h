@@ -27,8 +27,9 @@ public:
     const cJSON* Close() const { return close; }
     // Its file name in the store ("" when none arrived).
     const std::string& CloseName() const { return closeName; }
-    // Its "install" object (the record's json_data), or null.
+    // The record's json_data document, and the "install" object in it; null when absent.
     const cJSON* CloseData() const;
+    const cJSON* CloseInstall() const;
     // The path of the first file attached to the close record ("" when none).
     std::string CloseAttachment() const;
     // One line about a stored request.

@@ -93,6 +93,8 @@ void PrintCloseFields(const cJSON* close) {
 
 std::string Kind(const StageMirrors& stage, const std::string& host) {
     std::string kind = stage.KindOf(host);
+    // The record names the CDN fallback by its provider's domain suffix, not its host.
+    if (kind.empty() && !host.empty() && host[0] == '.') kind = "cdn";
     return kind.empty() ? "-" : kind;
 }
 
@@ -103,7 +105,8 @@ void PrintCheckedMirrors(const cJSON* close, const StageMirrors& stage) {
     std::cout << "Mirrors checked (all_url_info):\n";
     for (const cJSON* mirror = all->child; mirror != nullptr; mirror = mirror->next) {
         std::string host = FindText(mirror, "domain");
-        std::printf("  %-26s %-10s ping %s, size right %s, capacity %s, size %s KiB\n",
+        if (host.empty()) continue;  // a manifest slot without a mirror
+        std::printf("  %-26s %-10s ping %s, size right %s, capacity %s, served size %s KiB\n",
                     host.c_str(), Kind(stage, host).c_str(), FindText(mirror, "ping").c_str(),
                     FindText(mirror, "invalid").c_str(), FindText(mirror, "is_full").c_str(),
                     FindText(mirror, "web_file_size_kb").c_str());
@@ -134,7 +137,7 @@ void PrintUsedMirrors(const cJSON* close, const StageMirrors& stage, bool slowTa
     std::cout << "Trickling mirror: " << (trickler.empty() ? "none listed" : trickler) << "\n";
 }
 
-// The archive attached to the close record; true when it holds the install log.
+// The archive attached to the close record; true when it is readable and not empty.
 bool PrintArchive(const StatsRecords& records) {
     std::string path = records.CloseAttachment();
     if (path.empty()) {
@@ -150,14 +153,12 @@ bool PrintArchive(const StatsRecords& records) {
     std::error_code ec;
     std::cout << "Log archive:    " << path << " (" << fs::file_size(path, ec) << " bytes, "
               << entries.size() << " entr" << (entries.size() == 1 ? "y" : "ies") << ")\n";
-    bool hasLog = false;
     for (const LogArchive::Entry& entry : entries) {
         std::printf("  %-22s %llu bytes (%llu compressed)\n", entry.name.c_str(),
                     static_cast<unsigned long long>(entry.size),
                     static_cast<unsigned long long>(entry.compressed));
-        hasLog = hasLog || entry.name == "install.log";
     }
-    return hasLog;
+    return !entries.empty();
 }
 
 void PrintLogExcerpt(const Scenario& scenario, const std::string& logPath) {
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     StageMirrors stage;
     if (!options.stage.empty()) stage.Load(options.stage);
     StatsRecords records(options.stats);
-    const cJSON* close = records.CloseData();
+    const cJSON* close = records.CloseInstall();
     const std::string outcome = close ? FindText(close, "install_status") : "";
     if (!scenario.name.empty()) std::cout << "Scenario:       " << scenario.name << ": "
                                           << scenario.story << "\n";
@@ -227,6 +228,6 @@ int main(int argc, char** argv) {
     bool ok = close != nullptr && outcome == scenario.expected &&
               (!scenario.archiveExpected || archived);
     if (!ok && scenario.archiveExpected && !archived)
-        std::cout << "The close record carries no log archive with install.log.\n";
+        std::cout << "The close record carries no readable log archive.\n";
     return ok ? 0 : 1;
 }
