@@ -6,7 +6,8 @@ bool Scenario::ByName(const std::string& name, Scenario* scenario) {
     if (name == "demo") {
         s.story = "left alone, the countdown installs from healthy, slow and dead mirrors";
         s.expected = "success";
-        s.logPrefixes = {"Download_CheckDownload: Warring", "Download_Dispatch : ",
+        s.logPrefixes = {"SetupDlg::OnBtnInstall", "Download_CheckDownload: Warring",
+                         "Download_Dispatch : ",
                          "Download Finish Result", "Begin install", "Finish and Close Setup"};
         s.logLimit = 12;
     } else if (name == "dead") {
@@ -25,7 +26,8 @@ bool Scenario::ByName(const std::string& name, Scenario* scenario) {
     } else if (name == "slow-tail") {
         s.story = "one listed mirror trickles; the end game takes its rest";
         s.expected = "success";
-        s.logPrefixes = {"Download_Dispatch : slow link", "Download_Dispatch : link stalled",
+        s.logPrefixes = {"SetupDlg::OnBtnInstall", "Download_Dispatch : slow link",
+                         "Download_Dispatch : link stalled",
                          "Download_Dispatch : download error", "Download_CheckFinish : Finish",
                          "Download Finish Result", "Begin install"};
         s.logLimit = 12;
