@@ -4,11 +4,12 @@
 
 namespace {
 
-// Measured with the stage's mirrors: the download takes about two and a half times as
-// long as one healthy mirror's first range (a tenth of the file), because the slow mirror's
-// ranges are taken over at the end.
+// Measured with the stage's mirrors (150 MiB, 2 s probes and the setup's 2 s pause
+// included): the download takes about 1.4 times as long as one healthy mirror's first range
+// (a tenth of the file), because the slow mirror's ranges are taken over and split among
+// the links that have finished.
 constexpr double kRangesPerFile = 10;
-constexpr double kTimePerRange = 2.5;
+constexpr double kTimePerRange = 1.4;
 
 bool ParseNumber(const std::string& text, double* value) {
     char* end = nullptr;
