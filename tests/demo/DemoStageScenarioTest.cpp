@@ -13,9 +13,10 @@
 using namespace testsupport;
 
 TEST(DemoStageScenarioTest, SlowTailListsHealthyMirrorsAndOneThatTrickles) {
-    DemoStage stage({"--scenario", "slow-tail", "--size", "6M", "--rate", "0", "--trickle-rate",
-                     "1K"});
-    ASSERT_EQ(stage.Env("DEMO_STAGE_MIRROR_KINDS"), "healthy trickling healthy healthy healthy cdn");
+    DemoStage stage(
+        {"--scenario", "slow-tail", "--size", "6M", "--rate", "0", "--trickle-rate", "1K"});
+    ASSERT_EQ(stage.Env("DEMO_STAGE_MIRROR_KINDS"),
+              "healthy trickling healthy healthy healthy cdn");
     std::vector<std::string> urls = stage.MirrorUrls();
     ASSERT_EQ(urls.size(), 6u);
     EXPECT_NE(urls[1].find("//127.0.0.15:"), std::string::npos) << urls[1];

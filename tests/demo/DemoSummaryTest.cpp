@@ -90,7 +90,8 @@ protected:
         if (archive) {
             WriteZip(dir / "stats/0002-file-installEx.zip",
                      {{"devcon.log", std::string(300, 'd')}, {"install.log", kLog}});
-            files = R"([{"field":"file","filename":"installEx.zip","stored":"0002-file-installEx.zip","size":1}])";
+            files =
+                R"([{"field":"file","filename":"installEx.zip","stored":"0002-file-installEx.zip","size":1}])";
         }
         WriteFile(dir / "stats/0002.json",
                   StoredRecord(R"({"install_status":"downLoad_fail","close_way":"botton",)"
@@ -103,7 +104,7 @@ protected:
     }
 
     std::vector<std::string> Args(const std::string& scenario) {
-        return {"--stats", dir / "stats", "--log",      dir / "install.log",
+        return {"--stats", dir / "stats",     "--log",      dir / "install.log",
                 "--stage", dir / "stage.env", "--scenario", scenario};
     }
 
@@ -120,13 +121,13 @@ TEST_F(DemoSummaryTest, DeadRunShowsTheCloseRecordTheArchiveAndTheLogLinesOfTheF
     const std::string logSize = std::to_string(std::string(kLog).size());
     for (const std::string& text : std::vector<std::string>{
              "Outcome:        downLoad_fail (as expected)", "close_way              botton",
-          "detail_failure_reason  11 - DownloadCheckUrlError",
-          "127.0.0.15:4002            trickling  ping 1, size right 0",
-          "0002-file-installEx.zip", "devcon.log             300 bytes",
-          "install.log            " + logSize + " bytes",
-          "00:00:31 :SetupDlg::OnBtnInstall, eInstall(0).",
-          "00:00:32 :Download_GetDownloadFileLenth : result(-1), url_err(56). (2 times)",
-          "00:00:34 :Download Failed. Show retry."})
+             "detail_failure_reason  11 - DownloadCheckUrlError",
+             "127.0.0.15:4002            trickling  ping 1, size right 0",
+             "0002-file-installEx.zip", "devcon.log             300 bytes",
+             "install.log            " + logSize + " bytes",
+             "00:00:31 :SetupDlg::OnBtnInstall, eInstall(0).",
+             "00:00:32 :Download_GetDownloadFileLenth : result(-1), url_err(56). (2 times)",
+             "00:00:34 :Download Failed. Show retry."})
         EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
     for (const char* text : {"Setup Init.", "Download_CheckPing", "slow link", "domain-"})
         EXPECT_EQ(out.find(text), std::string::npos) << text << "\n" << out;
@@ -139,10 +140,8 @@ TEST_F(DemoSummaryTest, VerdictFollowsTheScenario) {
         int code;
         const char* says;
     } cases[] = {
-        {"dead", true, 0, "(as expected)"},
-        {"dead", false, 1, "no readable log archive"},
-        {"demo", true, 1, "(expected success)"},
-        {"slow-tail", true, 1, "(expected success)"},
+        {"dead", true, 0, "(as expected)"},           {"dead", false, 1, "no readable log archive"},
+        {"demo", true, 1, "(expected success)"},      {"slow-tail", true, 1, "(expected success)"},
         {"nonsense", true, 2, "usage: demo-summary"},
     };
     for (const Case& c : cases) {

@@ -6,8 +6,8 @@
 
 struct Scenario {
     std::string name;
-    std::string story;     // one line for the reader
-    std::string expected;  // the close record's install_status
+    std::string story;             // one line for the reader
+    std::string expected;          // the close record's install_status
     bool archiveExpected = false;  // the close record carries the log archive
     std::vector<std::string> logPrefixes;
     size_t logLimit = 0;

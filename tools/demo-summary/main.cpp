@@ -81,7 +81,7 @@ void PrintDownload(const cJSON* close, double size) {
 // The members of the close record that say how the run ended.
 void PrintCloseFields(const cJSON* close) {
     static const char* const kKeys[] = {
-        "install_status", "close_way",   "auto_install",    "download_second",
+        "install_status", "close_way",       "auto_install",        "download_second",
         "progress_rate",  "amazon_download", "download_last_error", "detail_failure_reason",
         "curl_error",     "last_fail_link",  "install_last_error",  "show_thankyou"};
     for (const char* key : kKeys) {
@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
     StatsRecords records(options.stats);
     const cJSON* close = records.CloseInstall();
     const std::string outcome = close ? FindText(close, "install_status") : "";
-    if (!scenario.name.empty()) std::cout << "Scenario:       " << scenario.name << ": "
-                                          << scenario.story << "\n";
+    if (!scenario.name.empty())
+        std::cout << "Scenario:       " << scenario.name << ": " << scenario.story << "\n";
     std::cout << "Outcome:        " << (close ? outcome : "no close record received");
     if (!scenario.name.empty())
         std::cout << (outcome == scenario.expected ? " (as expected)"
@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
     if (!options.log.empty()) PrintLogExcerpt(scenario, options.log);
     PrintRunFiles(records, options);
     if (scenario.name.empty()) return close != nullptr ? 0 : 1;
-    bool ok = close != nullptr && outcome == scenario.expected &&
-              (!scenario.archiveExpected || archived);
+    bool ok =
+        close != nullptr && outcome == scenario.expected && (!scenario.archiveExpected || archived);
     if (!ok && scenario.archiveExpected && !archived)
         std::cout << "The close record carries no readable log archive.\n";
     return ok ? 0 : 1;
