@@ -56,6 +56,7 @@ std::vector<MirrorPlan> PlanOf(const std::string& scenario) {
         for (MirrorPlan& mirror : plan) mirror.fault = "refuse";
     return plan;
 }
+
 // Not listed: it answers control requests even when every listed mirror refuses.
 const char* const kControlAddress = "127.0.0.17";
 
