@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -21,17 +22,41 @@ const char* const kWebHost = "127.0.0.9:18081";
 struct MirrorPlan {
     const char* name;
     const char* addr;
-    const char* fault;  // in the demo scenario
-    bool slow;
+    const char* fault;
+    enum Speed { kHealthy, kSlow, kTrickling } speed;
 };
 
 // The order of the manifest: the engine has to find the good mirrors among the bad.
-const MirrorPlan kMirrors[] = {
-    {"healthy", "127.0.0.11", "none", false}, {"slow", "127.0.0.15", "none", true},
-    {"healthy", "127.0.0.12", "none", false}, {"dead", "127.0.0.16", "refuse", false},
-    {"healthy", "127.0.0.13", "none", false}, {"healthy", "127.0.0.14", "none", false},
-    {"cdn", "127.0.0.1", "none", false},
+const MirrorPlan kDemoMirrors[] = {
+    {"healthy", "127.0.0.11", "none", MirrorPlan::kHealthy},
+    {"slow", "127.0.0.15", "none", MirrorPlan::kSlow},
+    {"healthy", "127.0.0.12", "none", MirrorPlan::kHealthy},
+    {"dead", "127.0.0.16", "refuse", MirrorPlan::kHealthy},
+    {"healthy", "127.0.0.13", "none", MirrorPlan::kHealthy},
+    {"healthy", "127.0.0.14", "none", MirrorPlan::kHealthy},
+    {"cdn", "127.0.0.1", "none", MirrorPlan::kHealthy},
 };
+// Healthy mirrors and one that trickles: only the end game keeps it from holding the
+// download's end for minutes.
+const MirrorPlan kSlowTailMirrors[] = {
+    {"healthy", "127.0.0.11", "none", MirrorPlan::kHealthy},
+    {"trickling", "127.0.0.15", "none", MirrorPlan::kTrickling},
+    {"healthy", "127.0.0.12", "none", MirrorPlan::kHealthy},
+    {"healthy", "127.0.0.13", "none", MirrorPlan::kHealthy},
+    {"healthy", "127.0.0.14", "none", MirrorPlan::kHealthy},
+    {"cdn", "127.0.0.1", "none", MirrorPlan::kHealthy},
+};
+
+std::vector<MirrorPlan> PlanOf(const std::string& scenario) {
+    if (scenario == "slow-tail")
+        return std::vector<MirrorPlan>(std::begin(kSlowTailMirrors), std::end(kSlowTailMirrors));
+    std::vector<MirrorPlan> plan(std::begin(kDemoMirrors), std::end(kDemoMirrors));
+    // Every mirror refuses until the control listener says otherwise.
+    if (scenario == "dead")
+        for (MirrorPlan& mirror : plan) mirror.fault = "refuse";
+    return plan;
+}
+
 // Not listed: it answers control requests even when every listed mirror refuses.
 const char* const kControlAddress = "127.0.0.17";
 
@@ -114,18 +139,19 @@ bool Stage::PrepareRelease(std::string* error) {
 }
 
 bool Stage::StartMirrors(std::string* error) {
-    const bool dead = options.scenario == "dead";
-    const std::string rate = std::to_string(options.HealthyRate());
     const std::string urlPath = std::string("/download/") + kReleaseName;
     std::vector<std::string> argv = {
         DEMO_STAGE_MIRROR_SERVER, "--file", release, "--path", urlPath, "--ready-file",
         Path("mirrors.ready")};
-    for (const MirrorPlan& plan : kMirrors) {
-        std::string desc = std::string("addr=") + plan.addr +
-                           ",fault=" + (dead ? "refuse" : plan.fault) +
-                           ",rate=" + (plan.slow ? std::to_string(options.slowRate) : rate);
+    for (const MirrorPlan& plan : PlanOf(options.scenario)) {
+        uint64_t rate = plan.speed == MirrorPlan::kSlow        ? options.slowRate
+                        : plan.speed == MirrorPlan::kTrickling ? options.trickleRate
+                                                               : options.HealthyRate();
+        std::string desc = std::string("addr=") + plan.addr + ",fault=" + plan.fault +
+                           ",rate=" + std::to_string(rate);
         argv.insert(argv.end(), {"--mirror", desc});
         mirrorNames.push_back(plan.name);
+        mirrorRates.push_back(rate);
     }
     argv.insert(argv.end(), {"--mirror", std::string("addr=") + kControlAddress});
     std::error_code ec;
@@ -226,6 +252,8 @@ std::string Stage::Describe() const {
     for (size_t i = 0; i < mirrorUrls.size(); ++i) {
         std::string kind = mirrorNames[i];
         if (options.scenario == "dead") kind += ", refusing";
+        if (mirrorNames[i] == "trickling")
+            kind += ", " + std::to_string(mirrorRates[i]) + " bytes/s a connection";
         out << "mirror    " << mirrorUrls[i] << " (" << kind << ")\n";
     }
     out << "control   " << controlUrl << "/__control/<mirror>?fault=KIND\n"

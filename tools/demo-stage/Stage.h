@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "StageOptions.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ private:
     ChildProcess statsServer;
     std::vector<std::string> mirrorNames;  // what each listed mirror is, in order
     std::vector<std::string> mirrorUrls;   // file URLs, as listed in the manifest
+    std::vector<uint64_t> mirrorRates;     // bytes per second and connection, 0 = unlimited
     std::string controlUrl;                // a listener outside the manifest that always answers
     std::string statsHost;
 };

@@ -4,11 +4,12 @@
 
 namespace {
 
-// Measured with the stage's mirrors: the download takes about two and a half times as
-// long as one healthy mirror's first range (a tenth of the file), because the slow mirror's
-// ranges are taken over at the end.
+// Measured with the stage's mirrors (150 MiB, 2 s probes and the setup's 2 s pause
+// included): the download takes about 1.4 times as long as one healthy mirror's first range
+// (a tenth of the file), because the slow mirror's ranges are taken over and split among
+// the links that have finished.
 constexpr double kRangesPerFile = 10;
-constexpr double kTimePerRange = 2.5;
+constexpr double kTimePerRange = 1.4;
 
 bool ParseNumber(const std::string& text, double* value) {
     char* end = nullptr;
@@ -51,7 +52,7 @@ bool StageOptions::Parse(int argc, char** argv, StageOptions* out, std::string* 
             out->work = value;
         } else if (arg == "--scenario") {
             out->scenario = value;
-            ok = value == "demo" || value == "dead";
+            ok = value == "demo" || value == "dead" || value == "slow-tail";
         } else if (arg == "--size") {
             ok = ParseSize(value, &out->size) && out->size > 0 && out->size <= 0x7fffffffULL;
         } else if (arg == "--seconds") {
@@ -61,6 +62,8 @@ bool StageOptions::Parse(int argc, char** argv, StageOptions* out, std::string* 
             out->rateGiven = true;
         } else if (arg == "--slow-rate") {
             ok = ParseSize(value, &out->slowRate) && out->slowRate > 0;
+        } else if (arg == "--trickle-rate") {
+            ok = ParseSize(value, &out->trickleRate) && out->trickleRate > 0;
         } else if (arg == "--env-file") {
             out->envFile = value;
         } else {
@@ -81,8 +84,9 @@ bool StageOptions::Parse(int argc, char** argv, StageOptions* out, std::string* 
 }
 
 const char* StageOptions::Usage() {
-    return "usage: demo-stage --work DIR [--scenario demo|dead] [--size N[K|M]] [--seconds S]\n"
-           "                  [--rate BYTES] [--slow-rate BYTES] [--env-file F] [--no-stdin]\n"
+    return "usage: demo-stage --work DIR [--scenario demo|dead|slow-tail] [--size N[K|M]]\n"
+           "                  [--seconds S] [--rate BYTES] [--slow-rate BYTES]\n"
+           "                  [--trickle-rate BYTES] [--env-file F] [--no-stdin]\n"
            "Prepares the padded demo release and its manifests, starts the loopback mirrors\n"
            "and the statistics server, writes their settings to the environment file and\n"
            "stays up until SIGTERM/SIGINT or (without --no-stdin) the end of its input.\n";

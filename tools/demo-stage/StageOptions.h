@@ -1,6 +1,7 @@
 // The demo-stage command line:
-//   demo-stage --work DIR [--scenario demo|dead] [--size N[K|M]] [--seconds S]
-//              [--rate BYTES] [--slow-rate BYTES] [--env-file F] [--no-stdin]
+//   demo-stage --work DIR [--scenario demo|dead|slow-tail] [--size N[K|M]] [--seconds S]
+//              [--rate BYTES] [--slow-rate BYTES] [--trickle-rate BYTES] [--env-file F]
+//              [--no-stdin]
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 struct StageOptions {
     std::string work;
     // "demo": four healthy rate-limited mirrors, one slow, one dead and a CDN host;
-    // "dead": the same mirrors, every one refusing until told otherwise.
+    // "dead": the same mirrors, every one refusing until told otherwise;
+    // "slow-tail": four healthy mirrors, one trickling at trickleRate and the CDN host.
     std::string scenario = "demo";
     uint64_t size = 150ull << 20;
     // The download time the healthy mirrors' rate aims at, when --rate is not given.
@@ -17,6 +19,7 @@ struct StageOptions {
     uint64_t rate = 0;       // bytes per second and connection, 0 = unlimited
     bool rateGiven = false;  // else the rate comes from size and seconds
     uint64_t slowRate = 24 << 10;
+    uint64_t trickleRate = 3 << 10;
     std::string envFile;  // default: WORK/stage.env
     bool watchStdin = true;
 

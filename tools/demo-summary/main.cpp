@@ -1,8 +1,14 @@
-// demo-summary: what one demo run did, from the records the statistics server stored and
-// the install log.
-//   demo-summary --stats DIR --log FILE [--size BYTES] [--shots DIR] [--opened FILE]
-//                [--product FILE]
-#include <cjson/cJSON.h>
+// demo-summary: what one demo run did, from the records the statistics server stored, the
+// log archive attached to the close record, the install log and the stage's mirror list.
+//   demo-summary --stats DIR [--log FILE] [--size BYTES] [--shots DIR] [--opened FILE]
+//                [--product FILE] [--stage ENVFILE] [--scenario demo|dead|slow-tail]
+// Exits 0 when the run ended as its scenario should (without --scenario: when a close record
+// arrived), 1 otherwise, 2 for a wrong command line.
+#include "LogArchive.h"
+#include "LogExcerpt.h"
+#include "Scenario.h"
+#include "StageMirrors.h"
+#include "StatsRecords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    std::string stats, log, shots, opened, product;
+    std::string stats, log, shots, opened, product, stage, scenario;
     double size = 0;
 };
 
@@ -28,68 +34,6 @@ std::string ReadText(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// The first member named `key` anywhere in the document, as text.
-std::string FindText(const cJSON* item, const char* key) {
-    if (item == nullptr) return "";
-    for (const cJSON* child = item->child; child != nullptr; child = child->next) {
-        if (child->string != nullptr && std::string(child->string) == key) {
-            if (cJSON_IsString(child)) return child->valuestring;
-            if (cJSON_IsNumber(child)) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%g", child->valuedouble);
-                return text;
-            }
-            char* printed = cJSON_PrintUnformatted(child);
-            std::string text = printed ? printed : "";
-            cJSON_free(printed);
-            return text;
-        }
-        std::string found = FindText(child, key);
-        if (!found.empty()) return found;
-    }
-    return "";
-}
-
-struct Record {
-    std::string name;
-    cJSON* doc = nullptr;
-};
-
-std::vector<Record> LoadRecords(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.size() == 9 && name.compare(4, 5, ".json") == 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<Record> records;
-    for (const std::string& name : names) {
-        cJSON* doc = cJSON_Parse(ReadText(folder + "/" + name).c_str());
-        if (doc != nullptr) records.push_back({name, doc});
-    }
-    return records;
-}
-
-std::string Describe(const cJSON* doc) {
-    std::string route = FindText(doc, "route");
-    if (route == "user") return "user profile request";
-    const cJSON* data = cJSON_GetObjectItemCaseSensitive(doc, "json_data");
-    std::string status = FindText(data, "install_status");
-    std::string text = status == "start" ? "start record" : "close record";
-    if (status.empty()) text = "request " + FindText(doc, "target");
-    if (!status.empty() && status != "start") {
-        text += ": install_status \"" + status + "\"";
-        std::string way = FindText(data, "close_way");
-        if (!way.empty()) text += ", close_way \"" + way + "\"";
-    }
-    const cJSON* files = cJSON_GetObjectItemCaseSensitive(doc, "files");
-    for (const cJSON* file = files ? files->child : nullptr; file; file = file->next)
-        text +=
-            ", attached " + FindText(file, "filename") + " (" + FindText(file, "size") + " bytes)";
-    return text;
 }
 
 bool Parse(int argc, char** argv, Options* options) {
@@ -105,6 +49,10 @@ bool Parse(int argc, char** argv, Options* options) {
             options->opened = value;
         else if (arg == "--product")
             options->product = value;
+        else if (arg == "--stage")
+            options->stage = value;
+        else if (arg == "--scenario")
+            options->scenario = value;
         else if (arg == "--size")
             options->size = std::atof(value.c_str());
         else
@@ -119,41 +67,112 @@ void PrintLines(const std::string& title, const std::string& path) {
         if (!line.empty()) std::cout << title << line << "\n";
 }
 
-}  // namespace
+void PrintDownload(const cJSON* close, double size) {
+    std::string seconds = FindText(close, "download_second");
+    std::cout << "Download:       " << FindText(close, "download_time_string") << " (" << seconds
+              << " s), average " << FindText(close, "average_speed_string");
+    double secs = std::atof(seconds.c_str());
+    if (size > 0 && secs > 0 && FindText(close, "install_status") != "downLoad_fail")
+        std::printf(", %.1f MiB in %.0f s = %.2f MiB/s", size / 1048576, secs,
+                    size / 1048576 / secs);
+    std::cout << "\n";
+}
 
-int main(int argc, char** argv) {
-    Options options;
-    if (!Parse(argc, argv, &options)) {
-        std::cerr << "usage: demo-summary --stats DIR [--log FILE] [--size BYTES] [--shots DIR]"
-                     " [--opened FILE] [--product FILE]\n";
-        return 2;
+// The members of the close record that say how the run ended.
+void PrintCloseFields(const cJSON* close) {
+    static const char* const kKeys[] = {
+        "install_status", "close_way",       "auto_install",        "download_second",
+        "progress_rate",  "amazon_download", "download_last_error", "detail_failure_reason",
+        "curl_error",     "last_fail_link",  "install_last_error",  "show_thankyou"};
+    for (const char* key : kKeys) {
+        if (cJSON_GetObjectItemCaseSensitive(close, key) == nullptr) continue;
+        std::string value = FindText(close, key);
+        std::printf("  %-22s %s\n", key, value.empty() ? "\"\"" : value.c_str());
     }
-    std::vector<Record> records = LoadRecords(options.stats);
-    const cJSON* close = nullptr;
-    for (const Record& record : records) {
-        const cJSON* data = cJSON_GetObjectItemCaseSensitive(record.doc, "json_data");
-        std::string status = FindText(data, "install_status");
-        if (!status.empty() && status != "start") close = data;
+}
+
+std::string Kind(const StageMirrors& stage, const std::string& host) {
+    std::string kind = stage.KindOf(host);
+    // The record names the CDN fallback by its provider's domain suffix, not its host.
+    if (kind.empty() && !host.empty() && host[0] == '.') kind = "cdn";
+    return kind.empty() ? "-" : kind;
+}
+
+// Every listed mirror as the setup found it when it checked them.
+void PrintCheckedMirrors(const cJSON* close, const StageMirrors& stage) {
+    const cJSON* all = cJSON_GetObjectItemCaseSensitive(close, "all_url_info");
+    if (!cJSON_IsArray(all)) return;
+    std::cout << "Mirrors checked (all_url_info):\n";
+    for (const cJSON* mirror = all->child; mirror != nullptr; mirror = mirror->next) {
+        std::string host = FindText(mirror, "domain");
+        if (host.empty()) continue;  // a manifest slot without a mirror
+        std::printf("  %-26s %-10s ping %s, size right %s, capacity %s, served size %s KiB\n",
+                    host.c_str(), Kind(stage, host).c_str(), FindText(mirror, "ping").c_str(),
+                    FindText(mirror, "invalid").c_str(), FindText(mirror, "is_full").c_str(),
+                    FindText(mirror, "web_file_size_kb").c_str());
     }
-    std::cout << "Outcome:        "
-              << (close ? FindText(close, "install_status") : "no close record received") << "\n";
-    if (close != nullptr) {
-        std::string seconds = FindText(close, "download_second");
-        std::cout << "Download:       " << FindText(close, "download_time_string") << " ("
-                  << seconds << " s), average " << FindText(close, "average_speed_string");
-        double secs = std::atof(seconds.c_str());
-        if (options.size > 0 && secs > 0)
-            std::printf(", %.1f MiB in %.0f s = %.2f MiB/s", options.size / 1048576, secs,
-                        options.size / 1048576 / secs);
-        std::cout << "\n";
-        std::cout << "Mirrors used:   " << FindText(close, "used_url_info_str") << "\n";
-        std::cout << "CDN used:       " << FindText(close, "amazon_download") << "\n";
-        std::string error = FindText(close, "download_last_error");
-        if (!error.empty()) std::cout << "Download error: " << error << "\n";
+}
+
+// The mirrors in use and what each delivered; names the trickling one.
+void PrintUsedMirrors(const cJSON* close, const StageMirrors& stage, bool slowTail) {
+    const cJSON* used = cJSON_GetObjectItemCaseSensitive(close, "used_url_info");
+    if (!cJSON_IsArray(used)) {
+        if (slowTail) std::cout << "Trickling mirror: the close record lists no mirror in use\n";
+        return;
     }
-    std::cout << "Statistics server received " << records.size() << " request(s):\n";
-    for (const Record& record : records)
-        std::cout << "  " << record.name << "  " << Describe(record.doc) << "\n";
+    std::cout << "Mirrors in use (used_url_info):\n";
+    std::string trickler;
+    for (const cJSON* mirror = used->child; mirror != nullptr; mirror = mirror->next) {
+        std::string host = FindText(mirror, "domain");
+        std::string kb = FindText(mirror, "download_file_size_kb");
+        std::string reason = FindText(mirror, "switch_amazon_reason");
+        std::printf("  %-26s %-10s %10s KiB%s%s\n", host.c_str(), Kind(stage, host).c_str(),
+                    kb.c_str(), reason.empty() ? "" : "  switched: ", reason.c_str());
+        if (stage.KindOf(host) == "trickling") trickler = host + ", which delivered " + kb + " KiB";
+    }
+    if (!slowTail) return;
+    for (const auto& mirror : stage.All())
+        if (mirror.second == "trickling" && trickler.empty())
+            trickler = mirror.first + ", not in use";
+    std::cout << "Trickling mirror: " << (trickler.empty() ? "none listed" : trickler) << "\n";
+}
+
+// The archive attached to the close record; true when it is readable and not empty.
+bool PrintArchive(const StatsRecords& records) {
+    std::string path = records.CloseAttachment();
+    if (path.empty()) {
+        std::cout << "Log archive:    none attached\n";
+        return false;
+    }
+    std::vector<LogArchive::Entry> entries;
+    std::string error;
+    if (!LogArchive::List(path, &entries, &error)) {
+        std::cout << "Log archive:    " << path << " is no readable ZIP archive: " << error << "\n";
+        return false;
+    }
+    std::error_code ec;
+    std::cout << "Log archive:    " << path << " (" << fs::file_size(path, ec) << " bytes, "
+              << entries.size() << " entr" << (entries.size() == 1 ? "y" : "ies") << ")\n";
+    for (const LogArchive::Entry& entry : entries) {
+        std::printf("  %-22s %llu bytes (%llu compressed)\n", entry.name.c_str(),
+                    static_cast<unsigned long long>(entry.size),
+                    static_cast<unsigned long long>(entry.compressed));
+    }
+    return !entries.empty();
+}
+
+void PrintLogExcerpt(const Scenario& scenario, const std::string& logPath) {
+    if (scenario.logPrefixes.empty() || !fs::exists(logPath)) return;
+    std::cout << "Install log lines that tell it:\n";
+    for (const std::string& line :
+         LogExcerpt::Select(ReadText(logPath), scenario.logPrefixes, scenario.logLimit))
+        std::cout << "  " << line << "\n";
+}
+
+void PrintRunFiles(const StatsRecords& records, const Options& options) {
+    std::cout << "Statistics server received " << records.All().size() << " request(s):\n";
+    for (const StatsRecords::Record& record : records.All())
+        std::cout << "  " << record.name << "  " << StatsRecords::Describe(record.doc) << "\n";
     if (!options.opened.empty()) PrintLines("Web page opened: ", options.opened);
     if (!options.product.empty() && fs::exists(options.product))
         std::cout << "Product started: yes (" << options.product << ")\n";
@@ -168,6 +187,47 @@ int main(int argc, char** argv) {
     if (!options.log.empty())
         std::cout << "Install log:    " << options.log
                   << (fs::exists(options.log) ? "" : " (missing)") << "\n";
-    for (Record& record : records) cJSON_Delete(record.doc);
-    return close != nullptr ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    Scenario scenario;
+    if (!Parse(argc, argv, &options) ||
+        (!options.scenario.empty() && !Scenario::ByName(options.scenario, &scenario))) {
+        std::cerr << "usage: demo-summary --stats DIR [--log FILE] [--size BYTES] [--shots DIR]"
+                     " [--opened FILE] [--product FILE] [--stage ENVFILE]"
+                     " [--scenario demo|dead|slow-tail]\n";
+        return 2;
+    }
+    StageMirrors stage;
+    if (!options.stage.empty()) stage.Load(options.stage);
+    StatsRecords records(options.stats);
+    const cJSON* close = records.CloseInstall();
+    const std::string outcome = close ? FindText(close, "install_status") : "";
+    if (!scenario.name.empty())
+        std::cout << "Scenario:       " << scenario.name << ": " << scenario.story << "\n";
+    std::cout << "Outcome:        " << (close ? outcome : "no close record received");
+    if (!scenario.name.empty())
+        std::cout << (outcome == scenario.expected ? " (as expected)"
+                                                   : " (expected " + scenario.expected + ")");
+    std::cout << "\n";
+    bool archived = false;
+    if (close != nullptr) {
+        PrintDownload(close, options.size);
+        std::cout << "Close record:   " << records.CloseName() << "\n";
+        PrintCloseFields(close);
+        if (scenario.name == "dead") PrintCheckedMirrors(close, stage);
+        PrintUsedMirrors(close, stage, scenario.name == "slow-tail");
+        archived = PrintArchive(records);
+    }
+    if (!options.log.empty()) PrintLogExcerpt(scenario, options.log);
+    PrintRunFiles(records, options);
+    if (scenario.name.empty()) return close != nullptr ? 0 : 1;
+    bool ok =
+        close != nullptr && outcome == scenario.expected && (!scenario.archiveExpected || archived);
+    if (!ok && scenario.archiveExpected && !archived)
+        std::cout << "The close record carries no readable log archive.\n";
+    return ok ? 0 : 1;
 }
