@@ -225,7 +225,7 @@ bool Stage::WriteEnvFile(std::string* error) {
         << "DEMO_STAGE_STATS_URL=" << Quoted("http://" + statsHost) << "\n"
         << "DEMO_STAGE_STATS_STORE=" << Quoted(Path("stats")) << "\n"
         << "DEMO_STAGE_MIRRORS=" << Quoted(Joined(mirrorUrls)) << "\n"
-        << "DEMO_STAGE_MIRROR_KINDS=" << Quoted(Joined(mirrorNames)) << "\n"
+        << "DEMO_STAGE_MIRROR_KINDS=" << Quoted(Joined(MirrorKinds())) << "\n"
         << "DEMO_STAGE_CONTROL=" << Quoted(controlUrl) << "\n"
         << "DEMO_STAGE_PIDS="
         << Quoted(std::to_string(getpid()) + " " + std::to_string(mirrorServer.Pid()) + " " +
@@ -244,6 +244,14 @@ bool Stage::WriteEnvFile(std::string* error) {
     fs::rename(temp, options.envFile, ec);
     if (ec) *error = "cannot write " + options.envFile + ": " + ec.message();
     return !ec;
+}
+
+// In the dead scenario every mirror refuses, whatever it would be otherwise.
+std::vector<std::string> Stage::MirrorKinds() const {
+    std::vector<std::string> kinds = mirrorNames;
+    if (options.scenario == "dead")
+        for (auto& kind : kinds) kind += "-refusing";
+    return kinds;
 }
 
 std::string Stage::Describe() const {

@@ -26,6 +26,7 @@ public:
     void Stop();
 
 private:
+    std::vector<std::string> MirrorKinds() const;
     bool PrepareRelease(std::string* error);
     bool StartMirrors(std::string* error);
     bool StartStats(std::string* error);
