@@ -202,6 +202,20 @@ std::vector<MirrorServer::Request> MirrorServer::Requests() const {
     return requests;
 }
 
+std::vector<MirrorServer::Request> MirrorServer::WaitForRequests(size_t count,
+                                                                 const std::string& method) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (true) {
+        std::vector<Request> requests = Requests();
+        size_t seen = 0;
+        for (const Request& request : requests) {
+            if (method.empty() || request.method == method) ++seen;
+        }
+        if (seen >= count || std::chrono::steady_clock::now() > until) return requests;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 namespace {
 
 // Owns the folder of the generated certificates for the life of the test process.

@@ -59,6 +59,10 @@ public:
     std::string Stats(size_t i) const;
     // The request log so far, in the order the answers ended (all mirrors of the server).
     std::vector<Request> Requests() const;
+    // The log once it holds at least `count` requests (of any method when `method` is empty),
+    // waiting up to 20 s: a line is written just after its answer, which the client may
+    // already have read.
+    std::vector<Request> WaitForRequests(size_t count, const std::string& method = "") const;
     const std::string& RequestLogPath() const { return requestLog; }
 
 private:

@@ -77,15 +77,8 @@ curl_mime* ThreeParts(CURL* curl) {
     return form;
 }
 
-// Polls until the mirror server's log holds n requests.
 std::vector<MirrorServer::Request> WaitForLog(const MirrorServer& server, size_t n) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<MirrorServer::Request> requests = server.Requests();
-    while (requests.size() < n && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        requests = server.Requests();
-    }
-    return requests;
+    return server.WaitForRequests(n);
 }
 
 }  // namespace
