@@ -134,7 +134,8 @@ TEST_F(MirrorRequestsTest, RedirectsAreFollowedWithTheSameRequestOnlyBySizeProbe
         EXPECT_EQ(first.userAgent, first.method == "HEAD" ? kProbeAgent : kRangeAgent);
         auto same = std::find_if(onLast.begin(), onLast.end(), [&](const Request& last) {
             return last.method == first.method && last.range == first.range &&
-                   last.userAgent == first.userAgent && last.headers.Names() == first.headers.Names();
+                   last.userAgent == first.userAgent &&
+                   last.headers.Names() == first.headers.Names();
         });
         EXPECT_NE(same, onLast.end());
     }

@@ -74,15 +74,15 @@ TEST_F(StatsRequestsTest, UserInformationRequestIsAJsonPostWithItsCharsetAndAgen
     EXPECT_EQ(info->headers.Count("charsets"), 1);
     EXPECT_EQ(info->headers.Value("charsets"), "utf-8");
     EXPECT_EQ(info->headers.Value("User-Agent"), "utilities");
-    EXPECT_EQ(info->headers.Names(),
-              "host,user-agent,accept,content-type,charsets,content-length");
+    EXPECT_EQ(info->headers.Names(), "host,user-agent,accept,content-type,charsets,content-length");
     std::string body;
     ASSERT_TRUE(server.Record(info->seq - 1).Get("body_text", body));
     EXPECT_EQ(info->headers.Value("Content-Length"), std::to_string(body.size()));
     EXPECT_EQ(body.rfind("{\"machine_id\":\"", 0), 0u) << body;
-    EXPECT_NE(body.find("\", \"email\":\"\", \"domain\":\"clipvane.example\", \"app_id\":\"clipvane\", "
-                        "\"app_platform\":\"x64\", \"app_version\":\"1\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        body.find("\", \"email\":\"\", \"domain\":\"clipvane.example\", \"app_id\":\"clipvane\", "
+                  "\"app_platform\":\"x64\", \"app_version\":\"1\"}"),
+        std::string::npos)
         << body;
 }
 

@@ -31,9 +31,8 @@ HeaderFields::HeaderFields(const cJSON* array) {
 
 int HeaderFields::Count(const std::string& name) const {
     std::string wanted = Lower(name);
-    return static_cast<int>(std::count_if(items.begin(), items.end(), [&](const HeaderField& f) {
-        return Lower(f.name) == wanted;
-    }));
+    return static_cast<int>(std::count_if(
+        items.begin(), items.end(), [&](const HeaderField& f) { return Lower(f.name) == wanted; }));
 }
 
 std::string HeaderFields::Value(const std::string& name) const {

@@ -68,9 +68,9 @@ MirrorServer::MirrorServer(const std::string& file, std::vector<Mirror> mirrorLi
     }
     std::string readyFile = *dir / "ready";
     requestLog = *dir / "requests.log";
-    std::vector<std::string> args = {kServerBinary, "--file",       file,     "--path",
-                                     urlPath,       "--ready-file", readyFile, "--request-log",
-                                     requestLog};
+    std::vector<std::string> args = {kServerBinary, "--file",        file,
+                                     "--path",      urlPath,         "--ready-file",
+                                     readyFile,     "--request-log", requestLog};
     for (const auto& mirror : mirrors) {
         args.push_back("--mirror");
         args.push_back(SpecText(mirror));

@@ -34,7 +34,7 @@ public:
         std::string range;      // the Range field, empty when absent
         std::string userAgent;  // the User-Agent field, empty when absent
         HeaderFields headers;
-        int status = 0;  // 0: no answer began
+        int status = 0;      // 0: no answer began
         uint64_t bytes = 0;  // body bytes sent
     };
 

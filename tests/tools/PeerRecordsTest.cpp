@@ -85,10 +85,10 @@ std::vector<MirrorServer::Request> WaitForLog(const MirrorServer& server, size_t
 
 TEST(StatsServerRequestLogTest, KeepsMethodTargetAndEveryHeaderFieldInOrder) {
     StatsServer server;
-    Sent sent = Send(server.BaseUrl() + "/api/user/info?x=1&y=two",
-                     {"Content-Type: application/json", "X-First: a", "charsets: utf-8",
-                      "X-First: b"},
-                     R"({"a":1})", true);
+    Sent sent =
+        Send(server.BaseUrl() + "/api/user/info?x=1&y=two",
+             {"Content-Type: application/json", "X-First: a", "charsets: utf-8", "X-First: b"},
+             R"({"a":1})", true);
     ASSERT_EQ(sent.status, 200);
     Send(server.BaseUrl() + "/other", {}, "", false);
 
@@ -100,8 +100,9 @@ TEST(StatsServerRequestLogTest, KeepsMethodTargetAndEveryHeaderFieldInOrder) {
     EXPECT_EQ(post.target, "/api/user/info?x=1&y=two");
     EXPECT_EQ(post.path, "/api/user/info");
     EXPECT_EQ(post.query, "x=1&y=two");
-    EXPECT_EQ(post.headers.Names(), "host,accept,content-type,x-first,charsets,x-first,"
-                                    "content-length");
+    EXPECT_EQ(post.headers.Names(),
+              "host,accept,content-type,x-first,charsets,x-first,"
+              "content-length");
     EXPECT_EQ(post.headers.Count("X-First"), 2);
     EXPECT_EQ(post.headers.Items()[3].name, "X-First") << "names as sent";
     EXPECT_EQ(post.headers.Items()[5].value, "b");
@@ -121,9 +122,9 @@ TEST(StatsServerRequestLogTest, KeepsMethodTargetAndEveryHeaderFieldInOrder) {
 
 TEST(StatsServerRequestLogTest, KeepsEachPartsHeaderFields) {
     StatsServer server;
-    ASSERT_EQ(Send(server.StatsUrl() + "?index=common_soft_install", {}, "", true, ThreeParts)
-                  .status,
-              200);
+    ASSERT_EQ(
+        Send(server.StatsUrl() + "?index=common_soft_install", {}, "", true, ThreeParts).status,
+        200);
     std::vector<StatsServer::Request> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].headers.Value("Content-Type").rfind("multipart/form-data; boundary=", 0),

@@ -117,9 +117,15 @@ bool Stage::StartMirrors(std::string* error) {
     const bool dead = options.scenario == "dead";
     const std::string rate = std::to_string(options.HealthyRate());
     const std::string urlPath = std::string("/download/") + kReleaseName;
-    std::vector<std::string> argv = {
-        DEMO_STAGE_MIRROR_SERVER, "--file", release, "--path", urlPath, "--ready-file",
-        Path("mirrors.ready"), "--request-log", Path("logs/mirror-requests.log")};
+    std::vector<std::string> argv = {DEMO_STAGE_MIRROR_SERVER,
+                                     "--file",
+                                     release,
+                                     "--path",
+                                     urlPath,
+                                     "--ready-file",
+                                     Path("mirrors.ready"),
+                                     "--request-log",
+                                     Path("logs/mirror-requests.log")};
     for (const MirrorPlan& plan : kMirrors) {
         std::string desc = std::string("addr=") + plan.addr +
                            ",fault=" + (dead ? "refuse" : plan.fault) +

@@ -233,8 +233,7 @@ void MirrorSession<Stream>::Remember(const http::request<http::string_body>& req
     pending->method = std::string(request.method_string());
     pending->target = std::string(request.target());
     for (const auto& field : request) {
-        pending->headers.emplace_back(std::string(field.name_string()),
-                                      std::string(field.value()));
+        pending->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
     auto range = request.find(http::field::range);
     if (range != request.end()) pending->range = std::string(range->value());

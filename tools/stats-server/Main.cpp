@@ -161,10 +161,9 @@ HeaderList FieldsOf(const std::string& head) {
         if (colon != std::string::npos) {
             size_t value = line.find_first_not_of(" \t", colon + 1);
             size_t last = line.find_last_not_of(" \t");
-            fields.emplace_back(line.substr(0, colon),
-                                value == std::string::npos || last < value
-                                    ? std::string()
-                                    : line.substr(value, last - value + 1));
+            fields.emplace_back(line.substr(0, colon), value == std::string::npos || last < value
+                                                           ? std::string()
+                                                           : line.substr(value, last - value + 1));
         }
         start = end;
     }
