@@ -47,9 +47,18 @@ class MirrorRequestsTest : public dltest::DownloadFixture {};
 
 }  // namespace
 
-TEST_F(MirrorRequestsTest, ProbesAndRangesCarryTheirAgentsHeadersAndPlannedRanges) {
+// Plain and TLS mirrors are asked alike; a TLS mirror answers the capacity page over https,
+// so it is asked only once.
+class MirrorRequestsOverTest : public MirrorRequestsTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirrorRequestsOverTest, ProbesAndRangesCarryTheirAgentsHeadersAndPlannedRanges) {
+    const bool tls = GetParam();
     MakeFile(3 * 1048576 + 4321);
-    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3"), At("127.0.0.4")});
+    std::vector<MirrorServer::Mirror> mirrors = {At("127.0.0.2"), At("127.0.0.3"), At("127.0.0.4")};
+    for (auto& mirror : mirrors) mirror.tls = tls;
+    if (tls) SetDownloadCaFile(GetTestTls().caFile);
+    MirrorServer server(Source(), mirrors);
     ASSERT_EQ(Download(server.Urls()), 5);
     ASSERT_TRUE(OutputMatches());
     // 3 capacity pages and 6 ranges; the size probes came before them.
@@ -66,8 +75,7 @@ TEST_F(MirrorRequestsTest, ProbesAndRangesCarryTheirAgentsHeadersAndPlannedRange
         EXPECT_EQ(head.status, 200);
     }
 
-    // The capacity page goes over https first; these mirrors speak plain HTTP, so it is the
-    // http request that each of them answers.
+    // The capacity page goes over https first; a plain mirror answers the http request after.
     const std::vector<Request> flags = Matching(log, "GET", "/flag.php");
     ASSERT_EQ(flags.size(), 3u) << "one capacity page per mirror";
     for (const Request& flag : flags) {
@@ -101,6 +109,11 @@ TEST_F(MirrorRequestsTest, ProbesAndRangesCarryTheirAgentsHeadersAndPlannedRange
     for (const Request& get : gets) ++perMirror[get.mirror];
     EXPECT_EQ(perMirror, (std::map<size_t, int>{{0, 2}, {1, 2}, {2, 2}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, MirrorRequestsOverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Https" : "Http");
+                         });
 
 // A size probe and a range follow a redirect and ask the next mirror as they asked the first;
 // the capacity page stops at the redirect.
