@@ -1,5 +1,6 @@
 #include "tests/support/MirrorServer.h"
 
+#include <cjson/cJSON.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -66,8 +67,10 @@ MirrorServer::MirrorServer(const std::string& file, std::vector<Mirror> mirrorLi
         urlPath = "/download/" + std::filesystem::path(file).filename().string();
     }
     std::string readyFile = *dir / "ready";
-    std::vector<std::string> args = {kServerBinary, "--file",       file,     "--path",
-                                     urlPath,       "--ready-file", readyFile};
+    requestLog = *dir / "requests.log";
+    std::vector<std::string> args = {kServerBinary, "--file",        file,
+                                     "--path",      urlPath,         "--ready-file",
+                                     readyFile,     "--request-log", requestLog};
     for (const auto& mirror : mirrors) {
         args.push_back("--mirror");
         args.push_back(SpecText(mirror));
@@ -161,6 +164,56 @@ std::string MirrorServer::Stats(size_t i) const {
     Fetch reply = DoFetch(baseUrls.at(via) + "/__stats/" + std::to_string(i), options);
     if (reply.status != 200) ADD_FAILURE() << "mirror stats failed: curl " << reply.curlCode;
     return reply.body;
+}
+
+namespace {
+
+std::string TextOf(const cJSON* item, const char* key) {
+    const cJSON* member = cJSON_GetObjectItemCaseSensitive(item, key);
+    return cJSON_IsString(member) ? member->valuestring : "";
+}
+
+double NumberOf(const cJSON* item, const char* key) {
+    const cJSON* member = cJSON_GetObjectItemCaseSensitive(item, key);
+    return cJSON_IsNumber(member) ? member->valuedouble : 0;
+}
+
+}  // namespace
+
+std::vector<MirrorServer::Request> MirrorServer::Requests() const {
+    std::vector<Request> requests;
+    std::istringstream lines(ReadFile(requestLog));
+    for (std::string line; std::getline(lines, line);) {
+        cJSON* root = cJSON_Parse(line.c_str());
+        if (root == nullptr) continue;  // the line being written
+        Request request;
+        request.mirror = static_cast<size_t>(NumberOf(root, "mirror"));
+        request.method = TextOf(root, "method");
+        request.target = TextOf(root, "target");
+        request.path = TextOf(root, "path");
+        request.range = TextOf(root, "range");
+        request.userAgent = TextOf(root, "user_agent");
+        request.headers = HeaderFields(cJSON_GetObjectItemCaseSensitive(root, "headers"));
+        request.status = static_cast<int>(NumberOf(root, "status"));
+        request.bytes = static_cast<uint64_t>(NumberOf(root, "bytes"));
+        cJSON_Delete(root);
+        requests.push_back(std::move(request));
+    }
+    return requests;
+}
+
+std::vector<MirrorServer::Request> MirrorServer::WaitForRequests(size_t count,
+                                                                 const std::string& method) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (true) {
+        std::vector<Request> requests = Requests();
+        size_t seen = 0;
+        for (const Request& request : requests) {
+            if (method.empty() || request.method == method) ++seen;
+        }
+        if (seen >= count || std::chrono::steady_clock::now() > until) return requests;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HeaderFields.h"
+
 namespace testsupport {
 
 class TempDir;
@@ -23,6 +25,17 @@ public:
         std::string flag;   // body of /flag.php; empty = the healthy answer
         int delayMs = 0;
         int probeDelayMs = 0;  // HEAD and /flag.php only
+    };
+
+    // One line of the server's request log: a request whose answer has ended.
+    struct Request {
+        size_t mirror = 0;
+        std::string method, target, path;
+        std::string range;      // the Range field, empty when absent
+        std::string userAgent;  // the User-Agent field, empty when absent
+        HeaderFields headers;
+        int status = 0;      // 0: no answer began
+        uint64_t bytes = 0;  // body bytes sent
     };
 
     // Starts the server and waits until every mirror listens; a failure fails the test.
@@ -44,6 +57,13 @@ public:
     long Control(size_t i, const std::string& query);
     // {"requests":n,"bytes":n,"ranges":n,"heads":n,"flags":n,"answers":n}
     std::string Stats(size_t i) const;
+    // The request log so far, in the order the answers ended (all mirrors of the server).
+    std::vector<Request> Requests() const;
+    // The log once it holds at least `count` requests (of any method when `method` is empty),
+    // waiting up to 20 s: a line is written just after its answer, which the client may
+    // already have read.
+    std::vector<Request> WaitForRequests(size_t count, const std::string& method = "") const;
+    const std::string& RequestLogPath() const { return requestLog; }
 
 private:
     // A listener that still answers (a refusing mirror closes every connection).
@@ -52,6 +72,7 @@ private:
     std::unique_ptr<TempDir> dir;
     std::vector<Mirror> mirrors;
     std::string urlPath;
+    std::string requestLog;
     std::vector<std::string> baseUrls;
     std::vector<std::string> urls;
     pid_t pid = -1;

@@ -1,12 +1,15 @@
 #include "tests/support/StatsServer.h"
 
+#include <cjson/cJSON.h>
 #include <curl/curl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -19,6 +22,40 @@ std::string ServerBinary() {
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+std::string TextOf(const cJSON* item, const char* key) {
+    const cJSON* member = cJSON_GetObjectItemCaseSensitive(item, key);
+    return cJSON_IsString(member) ? member->valuestring : "";
+}
+
+StatsServer::Part PartOf(const cJSON* item) {
+    StatsServer::Part part;
+    part.name = TextOf(item, "name");
+    part.fileName = TextOf(item, "filename");
+    part.isFile = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(item, "is_file"));
+    part.contentType = TextOf(item, "content_type");
+    part.headers = HeaderFields(cJSON_GetObjectItemCaseSensitive(item, "headers"));
+    return part;
+}
+
+// One line of the request log; false for a line that does not parse (one being written).
+bool RequestOf(const std::string& line, StatsServer::Request* request) {
+    cJSON* root = cJSON_Parse(line.c_str());
+    if (root == nullptr) return false;
+    const cJSON* seq = cJSON_GetObjectItemCaseSensitive(root, "seq");
+    request->seq = cJSON_IsNumber(seq) ? seq->valueint : 0;
+    request->method = TextOf(root, "method");
+    request->target = TextOf(root, "target");
+    request->path = TextOf(root, "path");
+    request->query = TextOf(root, "query");
+    request->headers = HeaderFields(cJSON_GetObjectItemCaseSensitive(root, "headers"));
+    const cJSON* part = nullptr;
+    cJSON_ArrayForEach(part, cJSON_GetObjectItemCaseSensitive(root, "parts")) {
+        request->parts.push_back(PartOf(part));
+    }
+    cJSON_Delete(root);
+    return true;
+}
 
 }  // namespace
 
@@ -118,6 +155,18 @@ std::vector<CJsonObject> StatsServer::Records() const {
     int count = Count();
     for (int i = 0; i < count; ++i) records.push_back(Record(i));
     return records;
+}
+
+std::vector<StatsServer::Request> StatsServer::Requests() const {
+    std::vector<Request> requests;
+    std::istringstream lines(ReadFile(store / "requests.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        Request request;
+        if (RequestOf(line, &request)) requests.push_back(std::move(request));
+    }
+    std::sort(requests.begin(), requests.end(),
+              [](const Request& a, const Request& b) { return a.seq < b.seq; });
+    return requests;
 }
 
 std::string StatsServer::Attachment(const std::string& storedName) const {

@@ -6,12 +6,29 @@
 #include <vector>
 
 #include "stats/CJsonObject.h"
+#include "tests/support/HeaderFields.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {
 
 class StatsServer {
 public:
+    // One part of a multipart post, as its own header fields describe it.
+    struct Part {
+        std::string name;
+        std::string fileName;     // empty for a text field
+        bool isFile = false;      // the disposition names a file
+        std::string contentType;  // empty when the part names none
+        HeaderFields headers;
+    };
+    // One request as it came over the wire (the server's "requests.jsonl").
+    struct Request {
+        int seq = 0;  // the number of its NNNN.json record
+        std::string method, target, path, query;
+        HeaderFields headers;
+        std::vector<Part> parts;  // multipart posts only
+    };
+
     // `mode` as the server's --mode; `tlsPair` "CERT:KEY" serves HTTPS.
     explicit StatsServer(const std::string& mode = "accept", const std::string& tlsPair = "");
     StatsServer(const StatsServer&) = delete;
@@ -31,6 +48,8 @@ public:
     int Count() const;
     std::vector<CJsonObject> Records() const;
     CJsonObject Record(int index) const;
+    // Every stored request's method, target, header fields and part headers, by seq.
+    std::vector<Request> Requests() const;
     // Content of a stored attachment, by the name in a record's "files" entry.
     std::string Attachment(const std::string& storedName) const;
     const std::string& StoreDir() const { return store.Path(); }

@@ -142,7 +142,7 @@ bool Stage::StartMirrors(std::string* error) {
     const std::string urlPath = std::string("/download/") + kReleaseName;
     std::vector<std::string> argv = {
         DEMO_STAGE_MIRROR_SERVER, "--file", release, "--path", urlPath, "--ready-file",
-        Path("mirrors.ready")};
+        Path("mirrors.ready"), "--request-log", Path("logs/mirror-requests.log")};
     for (const MirrorPlan& plan : PlanOf(options.scenario)) {
         uint64_t rate = plan.speed == MirrorPlan::kSlow        ? options.slowRate
                         : plan.speed == MirrorPlan::kTrickling ? options.trickleRate

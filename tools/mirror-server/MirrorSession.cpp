@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 namespace mirrorserver {
@@ -28,9 +29,16 @@ template <class Stream>
 MirrorSession<Stream>::MirrorSession(Stream stream, ServerContext& context, size_t mirrorIndex)
     : stream(std::move(stream)),
       context(context),
+      mirrorIndex(mirrorIndex),
       state(*context.mirrors[mirrorIndex]),
       router(context, mirrorIndex),
       timer(this->stream.get_executor()) {}
+
+// A session ends without Close when the server stops; what it was answering is logged then.
+template <class Stream>
+MirrorSession<Stream>::~MirrorSession() {
+    Record();
+}
 
 template <class Stream>
 void MirrorSession<Stream>::Start() {
@@ -62,11 +70,19 @@ void MirrorSession<Stream>::OnRequest(beast::error_code ec) {
         if (ec != http::error::end_of_stream && ec != net::error::eof &&
             ec != net::error::operation_aborted && ec != net::error::connection_reset) {
             plan = TextReply(400, "bad request\n", false);
+            sent = 0;
+            replying = true;
+            if (context.requestLog.Enabled()) {
+                pending.emplace();
+                pending->mirror = mirrorIndex;
+            }
             return WriteSmall();
         }
         return Close();
     }
     const auto& request = parser->get();
+    sent = 0;
+    replying = false;
     RequestInfo info;
     info.method = std::string(request.method_string());
     info.target = std::string(request.target());
@@ -74,6 +90,7 @@ void MirrorSession<Stream>::OnRequest(beast::error_code ec) {
     if (range != request.end()) info.range = std::string(range->value());
     info.keepAlive = request.keep_alive();
     plan = router.Route(info);
+    if (plan.logged) Remember(request);
     if (plan.delayMs > 0) {
         timer.expires_after(std::chrono::milliseconds(plan.delayMs));
         timer.async_wait([self = this->shared_from_this()](beast::error_code waitEc) {
@@ -95,6 +112,7 @@ void MirrorSession<Stream>::Answer() {
         case ResponsePlan::Action::Reply:
             break;
     }
+    replying = true;
     if (plan.mirrorReply) state.answers++;
     if (!plan.fileBody || plan.length == 0) return WriteSmall();
     sent = 0;
@@ -108,9 +126,11 @@ void MirrorSession<Stream>::Answer() {
 template <class Stream>
 void MirrorSession<Stream>::WriteSmall() {
     outgoing = plan.head + plan.body;
+    sent = 0;
     net::async_write(stream, net::buffer(outgoing),
                      [self = this->shared_from_this()](beast::error_code ec, size_t) {
                          if (ec) return self->Close();
+                         self->sent = self->plan.body.size();
                          self->FinishResponse();
                      });
 }
@@ -160,6 +180,7 @@ void MirrorSession<Stream>::OnFileChunkWritten(beast::error_code ec, size_t writ
 
 template <class Stream>
 void MirrorSession<Stream>::FinishResponse() {
+    Record();
     if (plan.keepAlive) return ReadRequest();
     beast::error_code ec;
     beast::get_lowest_layer(stream).socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
@@ -191,6 +212,7 @@ void MirrorSession<Stream>::Reset(int waitedMs) {
         });
         return;
     }
+    Record();
     beast::error_code ec;
     socket.set_option(net::socket_base::linger(true, 0), ec);
     socket.close(ec);
@@ -198,8 +220,37 @@ void MirrorSession<Stream>::Reset(int waitedMs) {
 
 template <class Stream>
 void MirrorSession<Stream>::Close() {
+    Record();
     beast::error_code ec;
     beast::get_lowest_layer(stream).socket().close(ec);
+}
+
+template <class Stream>
+void MirrorSession<Stream>::Remember(const http::request<http::string_body>& request) {
+    if (!context.requestLog.Enabled()) return;
+    pending.emplace();
+    pending->mirror = mirrorIndex;
+    pending->method = std::string(request.method_string());
+    pending->target = std::string(request.target());
+    for (const auto& field : request) {
+        pending->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    auto range = request.find(http::field::range);
+    if (range != request.end()) pending->range = std::string(range->value());
+    auto agent = request.find(http::field::user_agent);
+    if (agent != request.end()) pending->userAgent = std::string(agent->value());
+}
+
+template <class Stream>
+void MirrorSession<Stream>::Record() {
+    if (!pending) return;
+    // The status of the head that was planned ("HTTP/1.1 206 ..."); none when no answer began.
+    if (replying && plan.head.size() > 12) {
+        pending->status = std::atoi(plan.head.c_str() + 9);
+    }
+    pending->bytes = sent;
+    context.requestLog.Write(*pending);
+    pending.reset();
 }
 
 template class MirrorSession<PlainStream>;

@@ -26,6 +26,7 @@ public:
     MirrorSession(Stream stream, ServerContext& context, size_t mirrorIndex);
     MirrorSession(const MirrorSession&) = delete;
     MirrorSession& operator=(const MirrorSession&) = delete;
+    ~MirrorSession();
 
     void Start();
 
@@ -40,9 +41,13 @@ private:
     void HoldOpen();
     void Reset(int waitedMs = 0);
     void Close();
+    // Notes the request for the log; Record writes it once its answer has ended.
+    void Remember(const boost::beast::http::request<boost::beast::http::string_body>& request);
+    void Record();
 
     Stream stream;
     ServerContext& context;
+    size_t mirrorIndex;
     MirrorState& state;
     RequestRouter router;
     boost::beast::flat_buffer buffer;
@@ -51,6 +56,8 @@ private:
     std::string outgoing;
     std::vector<char> chunk;
     uint64_t sent = 0;
+    std::optional<LoggedRequest> pending;
+    bool replying = false;  // the answer to the current request has begun
     RateLimiter limiter;
     boost::asio::steady_timer timer;
     char drain[512];

@@ -119,6 +119,7 @@ ResponsePlan RequestRouter::Route(const RequestInfo& request) const {
     ResponsePlan plan;
     if (settings.fault.kind == FaultSpec::Kind::Refuse) {
         plan.action = ResponsePlan::Action::Close;
+        plan.logged = true;
         return plan;
     }
     bool head = request.method == "HEAD";
@@ -138,6 +139,7 @@ ResponsePlan RequestRouter::Route(const RequestInfo& request) const {
     }
     plan.delayMs = settings.delayMs + (probe ? settings.probeDelayMs : 0);
     plan.mirrorReply = true;
+    plan.logged = true;
     return plan;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/mirror-server/FaultSpec.h"
 #include "tools/mirror-server/FileSource.h"
 #include "tools/mirror-server/MirrorState.h"
+#include "tools/mirror-server/RequestLog.h"
 
 namespace mirrorserver {
 
@@ -19,6 +20,7 @@ struct ServerContext {
     FileSource file;
     std::string urlPath;
     std::vector<std::unique_ptr<MirrorState>> mirrors;
+    RequestLog requestLog;
 };
 
 struct RequestInfo {
@@ -44,6 +46,7 @@ struct ResponsePlan {
     int delayMs = 0;
     bool keepAlive = true;
     bool mirrorReply = false;  // counted as an answer of the mirror (not control or stats)
+    bool logged = false;       // goes into the request log (not control or stats)
 };
 
 class RequestRouter {

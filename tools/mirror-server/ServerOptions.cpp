@@ -96,7 +96,8 @@ bool MirrorSpec::Parse(const std::string& text, MirrorSpec* out, std::string* er
 
 const char* ServerOptions::Usage() {
     return "usage: mirror-server --file PATH [--path /download/NAME] [--ready-file F]\n"
-           "                     [--threads N] --mirror SPEC [--mirror SPEC ...]\n"
+           "                     [--threads N] [--request-log FILE]\n"
+           "                     --mirror SPEC [--mirror SPEC ...]\n"
            "SPEC: comma-separated addr=127.x.y.z, port=N, tls=CERT:KEY, rate=BYTES,\n"
            "      fault=KIND, delay=MS, probe-delay=MS (HEAD and /flag.php only),\n"
            "      flag=TEXT (last: it takes the rest, commas too)\n"
@@ -124,6 +125,8 @@ bool ServerOptions::Parse(int argc, char** argv, ServerOptions* out, std::string
             options.urlPath = value;
         } else if (arg == "--ready-file") {
             options.readyFile = value;
+        } else if (arg == "--request-log") {
+            options.requestLog = value;
         } else if (arg == "--threads") {
             uint64_t n = 0;
             if (!ParseUnsigned(value, &n) || n < 1 || n > 64) {

@@ -1,6 +1,7 @@
 // The mirror-server command line:
 //   mirror-server --file PATH [--path /download/NAME] [--ready-file F] [--threads N]
-//                 --mirror SPEC [--mirror SPEC ...]
+//                 [--request-log FILE] --mirror SPEC [--mirror SPEC ...]
+// --request-log appends a line per request to FILE (RequestLog.h); without it nothing is logged.
 // SPEC is comma-separated key=value: addr, port, tls=CERT:KEY, rate, fault, delay, probe-delay,
 // and flag,
 // which takes the rest of SPEC (so the health text may contain commas).
@@ -40,6 +41,7 @@ struct ServerOptions {
     std::string file;
     std::string urlPath;  // "/download/<base name>" unless given
     std::string readyFile;
+    std::string requestLog;  // empty: no request log
     int threads = 2;
     std::vector<MirrorSpec> mirrors;
 

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     context.urlPath = options.urlPath;
+    if (!options.requestLog.empty() && !context.requestLog.Open(options.requestLog, &error)) {
+        std::cerr << "mirror-server: " << error << "\n";
+        return 1;
+    }
     for (const auto& desc : options.mirrors) {
         context.mirrors.push_back(std::make_unique<MirrorState>(desc));
     }

@@ -1,11 +1,15 @@
 // stats-server: a loopback stand-in for the statistics API and the user-profile
-// service. It stores every request it receives and answers as its mode says.
+// service. It stores every request it receives (see RequestStore.h for the folder's layout,
+// and its "requests.jsonl" for the method, target, header fields and part headers of each)
+// and answers as its mode says.
 //
 //   stats-server --addr 127.0.0.1 --port 0 --store DIR [--ready-file F]
 //                [--mode M] [--stats-mode M] [--user-mode M] [--tls CERT:KEY]
 //
-// Modes: accept, res-false, 500, cscode:N, delay:MS, silent. "cscode:N" only changes
-// the user-profile answer; "res-false" only the statistics answer.
+// Modes: accept, res-false, 500, cscode:N, delay:MS, silent, redirect. "cscode:N" only
+// changes the user-profile answer; "res-false" only the statistics answer; "redirect" answers
+// 302 with a Location of "/redirected" followed by the request's target, so a client that
+// follows it shows up as a second stored request.
 // Control (any method): /__control/mode?route=all|stats|user&mode=M,
 // /__control/user-info (the body becomes the accepted user-profile answer),
 // /__control/count (number of stored requests).
@@ -44,7 +48,7 @@ bool ParseMode(const std::string& text, Mode& mode) {
     size_t colon = text.find(':');
     std::string kind = text.substr(0, colon);
     if (kind != "accept" && kind != "res-false" && kind != "500" && kind != "cscode" &&
-        kind != "delay" && kind != "silent")
+        kind != "delay" && kind != "silent" && kind != "redirect")
         return false;
     bool needsValue = kind == "cscode" || kind == "delay";
     if (needsValue != (colon != std::string::npos)) return false;
@@ -143,10 +147,38 @@ std::string RouteOf(const std::string& path) {
     return "stats";
 }
 
-void StoreRequest(ServerState& state, const Request& request, const std::string& route) {
+// The header fields of a raw request head, in the order they came, duplicates kept (the
+// parsed request groups fields of one name together).
+HeaderList FieldsOf(const std::string& head) {
+    HeaderList fields;
+    size_t start = head.find("\r\n");
+    while (start != std::string::npos) {
+        start += 2;
+        size_t end = head.find("\r\n", start);
+        if (end == std::string::npos || end == start) break;
+        std::string line = head.substr(start, end - start);
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            size_t value = line.find_first_not_of(" \t", colon + 1);
+            size_t last = line.find_last_not_of(" \t");
+            fields.emplace_back(line.substr(0, colon), value == std::string::npos || last < value
+                                                           ? std::string()
+                                                           : line.substr(value, last - value + 1));
+        }
+        start = end;
+    }
+    return fields;
+}
+
+void StoreRequest(ServerState& state, const Request& request, const std::string& route,
+                  const std::string& head) {
     ReceivedRequest received;
     received.method = std::string(request.method_string());
     received.target = std::string(request.target());
+    received.path = PathOf(received.target);
+    size_t mark = received.target.find('?');
+    if (mark != std::string::npos) received.query = received.target.substr(mark + 1);
+    received.headers = FieldsOf(head);
     received.route = route;
     received.contentType = std::string(request[http::field::content_type]);
     received.body = request.body();
@@ -164,6 +196,11 @@ bool Answer(ServerState& state, const Request& request, const std::string& route
     if (mode.kind == "delay") std::this_thread::sleep_for(std::chrono::milliseconds(mode.value));
     if (mode.kind == "500") {
         response = MakeResponse(request, http::status::internal_server_error, "");
+        return true;
+    }
+    if (mode.kind == "redirect") {
+        response = MakeResponse(request, http::status::found, "");
+        response.set(http::field::location, "/redirected" + std::string(request.target()));
         return true;
     }
     std::string body;
@@ -185,6 +222,25 @@ void WaitForPeerToLeave(Stream& stream) {
     while (!ec) stream.read_some(asio::buffer(buffer), ec);
 }
 
+// Reads into the buffer until it holds a whole request head, and copies that head out.
+template <class Stream>
+bool ReadHead(Stream& stream, beast::flat_buffer& buffer, std::string& head) {
+    constexpr size_t kHeadLimit = 1024 * 1024;
+    while (true) {
+        std::string data = beast::buffers_to_string(buffer.data());
+        size_t end = data.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            head = data.substr(0, end + 4);
+            return true;
+        }
+        if (data.size() > kHeadLimit) return false;
+        beast::error_code ec;
+        size_t n = stream.read_some(buffer.prepare(4096), ec);
+        if (ec) return false;
+        buffer.commit(n);
+    }
+}
+
 template <class Stream>
 void Serve(ServerState& state, Stream& stream) {
     beast::flat_buffer buffer;
@@ -192,6 +248,10 @@ void Serve(ServerState& state, Stream& stream) {
         http::request_parser<http::string_body> parser;
         parser.body_limit(256u * 1024 * 1024);
         beast::error_code ec;
+        // The head is kept as it came, for the order of its fields; the parser then reads it
+        // again from the buffer.
+        std::string head;
+        if (!ReadHead(stream, buffer, head)) return;
         http::read(stream, buffer, parser, ec);
         if (ec) return;
         Request request = parser.release();
@@ -201,7 +261,7 @@ void Serve(ServerState& state, Stream& stream) {
             response = HandleControl(state, request);
         } else {
             std::string route = RouteOf(path);
-            StoreRequest(state, request, route);
+            StoreRequest(state, request, route, head);
             if (!Answer(state, request, route, response)) {
                 WaitForPeerToLeave(stream);
                 return;

@@ -43,9 +43,18 @@ bool ParsePart(const std::string& raw, FormPart& part) {
         size_t end = headers.find("\r\n", start);
         std::string line =
             headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (Lower(line).rfind("content-disposition:", 0) == 0) {
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+            part.headers.emplace_back(line.substr(0, colon), value);
+        }
+        std::string lower = Lower(line);
+        if (lower.rfind("content-disposition:", 0) == 0) {
             HeaderParameter(line, "name", part.name);
             part.isFile = HeaderParameter(line, "filename", part.fileName);
+        } else if (lower.rfind("content-type:", 0) == 0) {
+            part.contentType = part.headers.back().second;
         }
         if (end == std::string::npos) break;
         start = end + 2;

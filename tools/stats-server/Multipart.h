@@ -2,12 +2,18 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+// Header fields as received: name and value, in order, duplicates kept.
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct FormPart {
     std::string name;
     std::string fileName;  // empty for a text field
     bool isFile = false;
+    std::string contentType;  // empty when the part names none
+    HeaderList headers;
     std::string content;
 };
 

@@ -33,10 +33,54 @@ cJSON* DocumentItem(const std::string& text) {
     return parsed ? parsed : cJSON_CreateNull();
 }
 
+cJSON* HeaderArray(const HeaderList& headers) {
+    cJSON* array = cJSON_CreateArray();
+    for (const auto& header : headers) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddStringToObject(item, "name", header.first.c_str());
+        cJSON_AddStringToObject(item, "value", header.second.c_str());
+        cJSON_AddItemToArray(array, item);
+    }
+    return array;
+}
+
 }  // namespace
+
+void RequestStore::AppendToRequestLog(int number, const ReceivedRequest& request) {
+    cJSON* line = cJSON_CreateObject();
+    cJSON_AddNumberToObject(line, "seq", number);
+    cJSON_AddStringToObject(line, "method", request.method.c_str());
+    cJSON_AddStringToObject(line, "target", request.target.c_str());
+    cJSON_AddStringToObject(line, "path", request.path.c_str());
+    cJSON_AddStringToObject(line, "query", request.query.c_str());
+    cJSON_AddItemToObject(line, "headers", HeaderArray(request.headers));
+    if (request.isMultipart) {
+        cJSON* parts = cJSON_AddArrayToObject(line, "parts");
+        for (const FormPart& part : request.parts) {
+            cJSON* item = cJSON_CreateObject();
+            cJSON_AddStringToObject(item, "name", part.name.c_str());
+            cJSON_AddStringToObject(item, "filename", part.fileName.c_str());
+            cJSON_AddBoolToObject(item, "is_file", part.isFile);
+            cJSON_AddStringToObject(item, "content_type", part.contentType.c_str());
+            cJSON_AddItemToObject(item, "headers", HeaderArray(part.headers));
+            cJSON_AddItemToArray(parts, item);
+        }
+    }
+    char* printed = cJSON_PrintUnformatted(line);
+    std::string text = printed ? printed : "{}";
+    cJSON_free(printed);
+    cJSON_Delete(line);
+    // One whole line per write, so a reader never meets half of one unless it reads mid-write.
+    text += "\n";
+    std::lock_guard<std::mutex> guard(logLock);
+    std::ofstream out(folder + "/" + kRequestLogName, std::ios::binary | std::ios::app);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+}
 
 int RequestStore::Store(const ReceivedRequest& request) {
     int number = ++next;
+    AppendToRequestLog(number, request);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%04d", number);
 
