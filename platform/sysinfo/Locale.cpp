@@ -136,17 +136,6 @@ std::string NameOf(LANGID id) {
     return {};
 }
 
-// The territory of the first locale name listed for exactly this id.
-std::string CountryOf(LANGID id) {
-    for (const LocaleName& row : kLocales) {
-        if (row.id == id) {
-            const std::string name = row.name;
-            return name.substr(name.find('_') + 1);
-        }
-    }
-    return {};
-}
-
 bool IsInterfaceLanguage(LANGID id) {
     for (WORD primary : kInterfaceLanguages) {
         if (primary == PRIMARYLANGID(id)) return true;
@@ -179,6 +168,15 @@ ResolvedLocale Resolve(LCID locale) {
 
 std::string LanguageCodeOf(const std::string& name) {
     return name.substr(0, name.find_first_of("_@"));
+}
+
+// "ko_KR" -> "KR"; a name without a territory ("de") takes the one listed for its id.
+std::string CountryOf(const ResolvedLocale& locale) {
+    std::string name = locale.name;
+    if (name.find('_') == std::string::npos) name = NameOf(locale.id);
+    if (name.find('_') == std::string::npos) return {};
+    name = name.substr(name.find('_') + 1);
+    return name.substr(0, name.find('@'));
 }
 
 // The environment may name a locale whose language the setup does not know, which
@@ -215,11 +213,13 @@ bool LocaleText(LCID locale, DWORD type, std::string& text) {
             if (EnglishLanguageName(resolved, text)) return true;
             break;
         case LOCALE_SISO639LANGNAME:
-            text = language != nullptr ? language->iso639 : LanguageCodeOf(resolved.name);
+            text = LanguageCodeOf(resolved.name);
+            if (language != nullptr && (text.empty() || SpeaksTheLanguageOf(resolved, *language)))
+                text = language->iso639;
             if (!text.empty()) return true;
             break;
         case LOCALE_SISO3166CTRYNAME:
-            text = CountryOf(resolved.id);
+            text = CountryOf(resolved);
             if (!text.empty()) return true;
             break;
         default:

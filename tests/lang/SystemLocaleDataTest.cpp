@@ -94,6 +94,11 @@ TEST_F(SystemLocaleDataTest, SessionLocaleWithoutAWindowsIdKeepsItsOwnName) {
     EXPECT_EQ(EnglishLanguage(LOCALE_USER_DEFAULT), "Asturian");
     ScopedEnv latin("LANG", "sr_RS.UTF-8@latin");
     EXPECT_EQ(EnglishLanguage(LOCALE_USER_DEFAULT), "Serbian");
+    char code[16] = {};
+    ASSERT_GT(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, code, sizeof code), 0);
+    EXPECT_STREQ(code, "sr");
+    ASSERT_GT(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SISO3166CTRYNAME, code, sizeof code), 0);
+    EXPECT_STREQ(code, "RS");
     ScopedEnv bare("LANG", "hy");
     EXPECT_EQ(GetSystemDefaultLangID(), 0x042B);
     EXPECT_EQ(EnglishLanguage(LOCALE_USER_DEFAULT), "Armenian");
