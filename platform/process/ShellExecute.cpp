@@ -164,8 +164,8 @@ BOOL OpenUrl(SHELLEXECUTEINFOW* info, const std::string& url) {
     return TRUE;
 }
 
-void Record(const char* call, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-            LPCWSTR directory, INT show, const ULONG* mask) {
+void Record(const char* call, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+            INT show, const ULONG* mask) {
     platform::CallRecord record(call);
     record.Add("verb", verb);
     record.Add("file", file);
@@ -236,8 +236,8 @@ BOOL Execute(SHELLEXECUTEINFOW* info) {
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     if (info != nullptr) {
-        Record("ShellExecuteExW", info->lpVerb, info->lpFile, info->lpParameters,
-               info->lpDirectory, info->nShow, &info->fMask);
+        Record("ShellExecuteExW", info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory,
+               info->nShow, &info->fMask);
     }
     return Execute(info);
 }

@@ -67,8 +67,7 @@ std::string LocaleSource::DecodeSymbols(const std::string& text) {
     return out;
 }
 
-std::string LocaleSource::IdentificationField(const std::string& locale,
-                                              const std::string& field) {
+std::string LocaleSource::IdentificationField(const std::string& locale, const std::string& field) {
     if (!IsLocaleName(locale)) return std::string();
     std::ifstream in(Folder() + "/" + locale);
     std::string line;
@@ -82,8 +81,8 @@ std::string LocaleSource::IdentificationField(const std::string& locale,
         } else if (text.compare(0, 21, "END LC_IDENTIFICATION") == 0) {
             break;
         } else if (inSection && text.compare(0, field.size(), field) == 0 &&
-                   text.size() > field.size() && (text[field.size()] == ' ' ||
-                                                  text[field.size()] == '\t')) {
+                   text.size() > field.size() &&
+                   (text[field.size()] == ' ' || text[field.size()] == '\t')) {
             return DecodeSymbols(QuotedValue(text));
         }
     }

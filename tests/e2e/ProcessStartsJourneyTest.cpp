@@ -41,8 +41,8 @@ TEST_F(JourneyTest, InstallerPageAndProductGetTheirExactCommandLines) {
     const size_t start = std::strlen(kInstallerStart);
     ASSERT_GT(parameters.size(), start + 32);
     EXPECT_EQ(parameters.substr(0, start), kInstallerStart);
-    EXPECT_EQ(parameters.substr(start + 32), " /desktop /install_path\"" + installPath +
-                                                  "\" /option:abc_def /source:xyz");
+    EXPECT_EQ(parameters.substr(start + 32),
+              " /desktop /install_path\"" + installPath + "\" /option:abc_def /source:xyz");
     EXPECT_EQ(calls[0].Get("show"), "0");
     EXPECT_FALSE(calls[0].Has("directory"));
 

@@ -205,10 +205,10 @@ bool RunProductUnelevated(const std::wstring& installPath, const ProductStart& s
     pid_t pid = fork();
     if (pid == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-        _exit(RunProduct(installPath, L"Clipvane64.exe", start.arguments, start.option,
-                         start.source)
-                  ? 0
-                  : 1);
+        _exit(
+            RunProduct(installPath, L"Clipvane64.exe", start.arguments, start.option, start.source)
+                ? 0
+                : 1);
     }
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
@@ -222,8 +222,8 @@ TEST_F(HandOffCommandLineTest, ProductGetsItsArgumentsInOneExactText) {
         SCOPED_TRACE(c.expected);
         std::filesystem::remove(record.Path());
         std::filesystem::remove(dir / "shared/product.txt");
-        EXPECT_TRUE(RunProduct(Wide(installPath), L"Clipvane64.exe", c.arguments, c.option,
-                               c.source));
+        EXPECT_TRUE(
+            RunProduct(Wide(installPath), L"Clipvane64.exe", c.arguments, c.option, c.source));
         auto calls = record.Calls();
         ASSERT_EQ(calls.size(), 1u) << ReadFile(record.Path());
         if (geteuid() == 0) {

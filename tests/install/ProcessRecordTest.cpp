@@ -17,7 +17,8 @@ namespace {
 class ProcessRecordTest : public ::testing::Test {
 protected:
     ProcessRecordTest() : setting("WIN32_STANDIN_PROCESS_RECORD", dir / "record") {
-        WriteScript(dir / "child", "exit 0\n");
+        // Leaves a mark, so that a test can wait for a child that it has no handle of.
+        WriteScript(dir / "child", "echo ran >> \"$0.ran\"\n");
     }
 
     TempDir dir;
@@ -36,6 +37,7 @@ TEST_F(ProcessRecordTest, ShellExecuteCallsKeepTheirRawTexts) {
     HINSTANCE result = ShellExecuteW(nullptr, L"open", child.c_str(), kOddText, dir.WPath().c_str(),
                                      SW_SHOWNORMAL);
     EXPECT_GT(reinterpret_cast<INT_PTR>(result), 32);
+    EXPECT_TRUE(WaitForFile(dir / "child.ran"));
 
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -106,6 +108,7 @@ TEST_F(ProcessRecordTest, ProcessCreationKeepsTheRawCommandLine) {
 TEST_F(ProcessRecordTest, NothingIsRecordedWithoutTheSetting) {
     ScopedEnv off("WIN32_STANDIN_PROCESS_RECORD", "");
     ShellExecuteW(nullptr, L"open", child.c_str(), L"x", nullptr, SW_SHOWNORMAL);
+    EXPECT_TRUE(WaitForFile(dir / "child.ran"));
     EXPECT_FALSE(Exists(record.Path()));
 }
 

@@ -69,8 +69,8 @@ TEST_F(RawStartsTest, InstallerThankYouPageAndProductGetTheirExactTexts) {
     calls = record.Calls();
     ASSERT_EQ(calls.size(), 3u) << ReadFile(record.Path());
     auto config = GetProductConfig();
-    const std::string exe = installPath + "/" +
-                            (dialog->X64Mode() ? config->GetMainExe64() : config->GetMainExe());
+    const std::string exe =
+        installPath + "/" + (dialog->X64Mode() ? config->GetMainExe64() : config->GetMainExe());
     if (geteuid() == 0) {
         EXPECT_EQ(calls[2].Call(), "CreateProcessWithTokenW");
         EXPECT_FALSE(calls[2].Has("application"));

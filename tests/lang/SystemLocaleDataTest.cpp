@@ -36,23 +36,23 @@ struct LocaleCase {
 
 // Outside the setup's interface languages, each with its Windows id.
 const LocaleCase kOtherLanguages[] = {
-    {"ko_KR.UTF-8", 0x0412, "Korean"},     {"tr_TR.UTF-8", 0x041F, "Turkish"},
-    {"th_TH.UTF-8", 0x041E, "Thai"},       {"el_GR.UTF-8", 0x0408, "Greek"},
-    {"vi_VN", 0x042A, "Vietnamese"},       {"uk_UA.UTF-8", 0x0422, "Ukrainian"},
-    {"hy_AM.UTF-8", 0x042B, "Armenian"},   {"ka_GE.UTF-8", 0x0437, "Georgian"},
-    {"sw_KE.UTF-8", 0x0441, "Swahili"},    {"fil_PH.UTF-8", 0x0464, "Filipino"},
-    {"am_ET.UTF-8", 0x045E, "Amharic"},    {"cy_GB.UTF-8", 0x0452, "Welsh"},
-    {"ar_EG.UTF-8", 0x0C01, "Arabic"},     {"he_IL.UTF-8", 0x040D, "Hebrew"},
+    {"ko_KR.UTF-8", 0x0412, "Korean"},   {"tr_TR.UTF-8", 0x041F, "Turkish"},
+    {"th_TH.UTF-8", 0x041E, "Thai"},     {"el_GR.UTF-8", 0x0408, "Greek"},
+    {"vi_VN", 0x042A, "Vietnamese"},     {"uk_UA.UTF-8", 0x0422, "Ukrainian"},
+    {"hy_AM.UTF-8", 0x042B, "Armenian"}, {"ka_GE.UTF-8", 0x0437, "Georgian"},
+    {"sw_KE.UTF-8", 0x0441, "Swahili"},  {"fil_PH.UTF-8", 0x0464, "Filipino"},
+    {"am_ET.UTF-8", 0x045E, "Amharic"},  {"cy_GB.UTF-8", 0x0452, "Welsh"},
+    {"ar_EG.UTF-8", 0x0C01, "Arabic"},   {"he_IL.UTF-8", 0x040D, "Hebrew"},
 };
 
 // The interface languages keep the names Windows gives, whatever the system's data
 // calls them ("American English", "Norwegian Bokmål").
 const LocaleCase kInterfaceLanguages[] = {
-    {"en_US.UTF-8", 0x0409, "English"},    {"en_GB.UTF-8", 0x0809, "English"},
-    {"nb_NO.UTF-8", 0x0414, "Norwegian"},  {"nn_NO.UTF-8", 0x0814, "Norwegian"},
-    {"nl_NL.UTF-8", 0x0413, "Dutch"},      {"pl_PL.UTF-8", 0x0415, "Polish"},
-    {"zh_CN.UTF-8", 0x0804, "Chinese"},    {"pt_BR.UTF-8", 0x0416, "Portuguese"},
-    {"ca_ES.UTF-8", 0x0403, "Catalan"},    {"de_AT@euro", 0x0C07, "German"},
+    {"en_US.UTF-8", 0x0409, "English"},   {"en_GB.UTF-8", 0x0809, "English"},
+    {"nb_NO.UTF-8", 0x0414, "Norwegian"}, {"nn_NO.UTF-8", 0x0814, "Norwegian"},
+    {"nl_NL.UTF-8", 0x0413, "Dutch"},     {"pl_PL.UTF-8", 0x0415, "Polish"},
+    {"zh_CN.UTF-8", 0x0804, "Chinese"},   {"pt_BR.UTF-8", 0x0416, "Portuguese"},
+    {"ca_ES.UTF-8", 0x0403, "Catalan"},   {"de_AT@euro", 0x0C07, "German"},
 };
 
 }  // namespace
@@ -75,8 +75,11 @@ TEST_F(SystemLocaleDataTest, TheWindowsIdGivesItsIsoNames) {
         LCID id;
         const char* language;
         const char* country;
-    } cases[] = {{0x0412, "ko", "KR"}, {0x041F, "tr", "TR"}, {0x042B, "hy", "AM"},
-                 {0x0464, "fil", "PH"}, {0x0413, "nl", "NL"}};
+    } cases[] = {{0x0412, "ko", "KR"},
+                 {0x041F, "tr", "TR"},
+                 {0x042B, "hy", "AM"},
+                 {0x0464, "fil", "PH"},
+                 {0x0413, "nl", "NL"}};
     for (const Case& c : cases) {
         char text[16] = {};
         ASSERT_GT(GetLocaleInfoA(c.id, LOCALE_SISO639LANGNAME, text, sizeof text), 0) << c.id;
@@ -121,5 +124,6 @@ TEST(LocaleSourceTest, ReadsTheIdentificationOfTheSystemsLocaleSources) {
     EXPECT_EQ(LocaleSource::IdentificationField("../locales/ko_KR", "language"), "");
     EXPECT_EQ(LocaleSource::IdentificationField("", "language"), "");
     EXPECT_EQ(LocaleSource::DecodeSymbols("<U0054><U00FC>rk<U00E7>e <U1F600> <Uxyz>"),
-              "T\xC3\xBCrk\xC3\xA7" "e \xF0\x9F\x98\x80 <Uxyz>");
+              "T\xC3\xBCrk\xC3\xA7"
+              "e \xF0\x9F\x98\x80 <Uxyz>");
 }

@@ -13,9 +13,9 @@ TEST_F(ReporterFixture, SystemLanguageIsFilledForLocalesBeyondTheInterfaceLangua
         const char* locale;
         const char* language;
     } cases[] = {
-        {"ko_KR.UTF-8", "Korean"},  {"tr_TR.UTF-8", "Turkish"},   {"th_TH.UTF-8", "Thai"},
-        {"el_GR.UTF-8", "Greek"},   {"hy_AM.UTF-8", "Armenian"},  {"sw_KE.UTF-8", "Swahili"},
-        {"ast_ES.UTF-8", "Asturian"}, {"nl_NL.UTF-8", "Dutch"},   {"en_US.UTF-8", "English"},
+        {"ko_KR.UTF-8", "Korean"},    {"tr_TR.UTF-8", "Turkish"},  {"th_TH.UTF-8", "Thai"},
+        {"el_GR.UTF-8", "Greek"},     {"hy_AM.UTF-8", "Armenian"}, {"sw_KE.UTF-8", "Swahili"},
+        {"ast_ES.UTF-8", "Asturian"}, {"nl_NL.UTF-8", "Dutch"},    {"en_US.UTF-8", "English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
