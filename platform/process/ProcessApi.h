@@ -70,7 +70,8 @@ typedef struct _PROCESS_INFORMATION {
 // starts the file directly when already root, otherwise through the elevation helper
 // (pkexec, or WIN32_STANDIN_ELEVATOR, which is used even as root when set); a declined
 // prompt (helper exit 126) fails with ERROR_CANCELLED. Parameters are split into
-// arguments by the Windows command-line rules.
+// arguments by the Windows command-line rules. With WIN32_STANDIN_PROCESS_RECORD set,
+// these calls and CreateProcessWithTokenW record their raw texts (CallRecord.h).
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3
 #define SE_ERR_ACCESSDENIED 5

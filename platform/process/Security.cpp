@@ -2,6 +2,7 @@
 // Administrators group is uid 0.
 #include "platform/win32.h"
 
+#include "platform/process/CallRecord.h"
 #include "platform/process/CommandLine.h"
 #include "platform/process/KernelObjects.h"
 #include "platform/process/Spawn.h"
@@ -133,6 +134,13 @@ BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR application
                              LPWSTR commandLine, DWORD creationFlags, LPVOID environment,
                              LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                              LPPROCESS_INFORMATION processInformation) {
+    platform::CallRecord record("CreateProcessWithTokenW");
+    record.Add("logonFlags", static_cast<long long>(logonFlags));
+    record.Add("application", applicationName);
+    record.Add("commandLine", commandLine);
+    record.Add("creationFlags", static_cast<long long>(creationFlags));
+    record.Add("directory", currentDirectory);
+    record.Append();
     auto object = FindAs<TokenObject>(token);
     if (!object || processInformation == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);

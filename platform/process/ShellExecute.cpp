@@ -8,6 +8,7 @@
 // that ends before that change is seen still counts as started, with its exit code kept.
 #include "platform/win32.h"
 
+#include "platform/process/CallRecord.h"
 #include "platform/process/CommandLine.h"
 #include "platform/process/KernelObjects.h"
 #include "platform/process/Spawn.h"
@@ -163,9 +164,19 @@ BOOL OpenUrl(SHELLEXECUTEINFOW* info, const std::string& url) {
     return TRUE;
 }
 
-}  // namespace
+void Record(const char* call, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+            INT show, const ULONG* mask) {
+    platform::CallRecord record(call);
+    record.Add("verb", verb);
+    record.Add("file", file);
+    record.Add("parameters", parameters);
+    record.Add("directory", directory);
+    record.Add("show", static_cast<long long>(show));
+    if (mask != nullptr) record.Add("mask", static_cast<long long>(*mask));
+    record.Append();
+}
 
-BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+BOOL Execute(SHELLEXECUTEINFOW* info) {
     if (info == nullptr || info->lpFile == nullptr || *info->lpFile == 0) {
         if (info != nullptr) Fail(info, ERROR_INVALID_PARAMETER, SE_ERR_FNF);
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -221,6 +232,16 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     return TRUE;
 }
 
+}  // namespace
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+    if (info != nullptr) {
+        Record("ShellExecuteExW", info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory,
+               info->nShow, &info->fMask);
+    }
+    return Execute(info);
+}
+
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT showCommand) {
     SHELLEXECUTEINFOW info{};
@@ -231,6 +252,7 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR para
     info.lpParameters = parameters;
     info.lpDirectory = directory;
     info.nShow = showCommand;
-    ShellExecuteExW(&info);
+    Record("ShellExecuteW", operation, file, parameters, directory, showCommand, nullptr);
+    Execute(&info);
     return info.hInstApp;
 }

@@ -6,7 +6,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
 namespace testsupport {
+namespace {
+
+bool RunsAs(pid_t pid, uid_t uid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Uid:", 0) != 0) continue;
+        std::istringstream fields(line.substr(4));
+        long real = -1;
+        fields >> real;
+        return real == static_cast<long>(uid);
+    }
+    return false;
+}
+
+}  // namespace
 
 DesktopUserProcess::DesktopUserProcess(uid_t uid) {
     const pid_t parent = getpid();
@@ -19,6 +41,9 @@ DesktopUserProcess::DesktopUserProcess(uid_t uid) {
         execlp("sleep", "sleep", "100000", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // Whoever looks for the desktop user right away finds it.
+    for (int i = 0; pid > 0 && i < 500 && !RunsAs(pid, uid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 DesktopUserProcess::~DesktopUserProcess() {

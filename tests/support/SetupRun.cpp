@@ -95,6 +95,7 @@ SetupRun::SetupRun(const DemoStage& stage, const Options& options)
     env["WIN32_STANDIN_ELEVATOR"] = *dir / "bin/pkexec";
     env["DEMO_PRODUCT_RECORD"] = *dir / "product-started.txt";
     env["DEMO_INSTALLER_ARGS_FILE"] = *dir / "installer-args";
+    env["WIN32_STANDIN_PROCESS_RECORD"] = *dir / "process-starts.txt";
     env["DEMO_INSTALLER_STEP_MS"] = std::to_string(options.installerStepMs);
     env["CV_DEMO_SHOTS"] = *dir / "shots";
     env["NO_AT_BRIDGE"] = "1";
@@ -231,6 +232,7 @@ std::string SetupRun::ProductRecord() const {
     return ReadFile(geteuid() == 0 ? *dir / "product/started.txt" : *dir / "product-started.txt");
 }
 std::string SetupRun::ElevationRecord() const { return ReadFile(*dir / "elevations.txt"); }
+ProcessRecord SetupRun::ProcessStarts() const { return ProcessRecord(*dir / "process-starts.txt"); }
 std::string SetupRun::ProgramFiles() const { return *dir / "programs"; }
 std::string SetupRun::Home() const { return *dir / "home"; }
 std::string SetupRun::Shots() const { return *dir / "shots"; }

@@ -5,6 +5,8 @@
 // the object ends for sure.
 #pragma once
 
+#include "tests/support/ProcessRecord.h"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -62,6 +64,8 @@ public:
     std::vector<std::string> OpenedUrls() const;
     std::string ProductRecord() const;  // "" when the product never started
     std::string ElevationRecord() const;
+    // The texts the setup gave the shell and process creation, one call each.
+    ProcessRecord ProcessStarts() const;
     std::string ProgramFiles() const;
     std::string Home() const;
     std::string Shots() const;
