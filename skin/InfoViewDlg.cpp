@@ -213,6 +213,9 @@ int OpenInfoView() {
         std::lock_guard<std::mutex> guard(viewLock);
         if (infoWindow != nullptr) return 1;
     }
+    // The template's list view is a common control, whose class exists only once registered.
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
     HWND window =
         CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(InfoViewDlg::kTemplateId),
                            nullptr, InfoViewProc, 0);

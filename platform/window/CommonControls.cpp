@@ -227,3 +227,7 @@ GtkWidget* BuildListBox(Window& w) {
 
 }  // namespace window
 }  // namespace platform
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
+    return picce != nullptr && picce->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}

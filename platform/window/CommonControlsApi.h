@@ -53,3 +53,13 @@ typedef struct tagLVITEMW {
 #define LB_GETCOUNT 0x018B
 #define LB_SETTOPINDEX 0x0197
 #define LB_ERR (-1)
+
+typedef struct tagINITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+
+#define ICC_LISTVIEW_CLASSES 0x00000001
+
+// The list view class is always there in the stand-in: nothing to register.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);

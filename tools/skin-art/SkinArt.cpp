@@ -1,6 +1,9 @@
-// Draws the skin's bitmaps (our own art for the Clipvane brand) into PNG files:
-//   skin_art <output folder>
-// The PNGs are committed under resources/skin/; run this after changing the art.
+// Draws the skin's bitmaps (our own art for the Clipvane brand) into PNG files, and
+// writes beside each PNG the Windows bitmap (BMP) or icon (ICO) that the executable's
+// resource script carries:
+//   skin_art <output folder>           draw the art, then write the BMP and ICO files
+//   skin_art --bitmaps <folder>        write the BMP and ICO files from the PNGs only
+// PNGs, BMPs and ICOs are committed under resources/skin/; run this after changing the art.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -8,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "tools/skin-art/WindowsImageFiles.h"
 
 namespace {
 
@@ -288,8 +293,9 @@ void FinishBackground() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--bitmaps") return WriteWindowsImageFiles(argv[2]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: skin_art <output folder>\n");
+        std::fprintf(stderr, "usage: skin_art <output folder> | skin_art --bitmaps <folder>\n");
         return 2;
     }
     folder = argv[1];
@@ -390,5 +396,5 @@ int main(int argc, char** argv) {
           [](cairo_t* cr) { Mark(cr, 24, 24, 23, kOrangeLight, kOrange, kWhite); });
 
     std::printf("skin_art: %d images written to %s\n", written, folder.c_str());
-    return 0;
+    return WriteWindowsImageFiles(folder) ? 0 : 1;
 }
