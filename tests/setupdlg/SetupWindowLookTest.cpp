@@ -25,6 +25,20 @@ bool WindowShows(HWND hwnd, int imageId, int x, int y) {
     return WaitFor([&] { return Pixels::Of(hwnd).Shows(image, x, y); }, 3000);
 }
 
+// Other programs on the same display may send the window a pointer leave at any time (a
+// window mapped or a pointer moved by another test); a pointer that stays over a control
+// keeps moving there as far as the window knows, so the hover image comes back.
+bool WindowShowsHovered(HWND hwnd, int imageId, int x, int y, int pointerX, int pointerY) {
+    const Pixels image = Pixels::OfImage(imageId);
+    int polls = 0;
+    return WaitFor(
+        [&] {
+            if (polls++ % 20 == 0) SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(pointerX, pointerY));
+            return Pixels::Of(hwnd).Shows(image, x, y);
+        },
+        3000);
+}
+
 int CheckImage(bool checked, bool hover) {
     if (checked) return hover ? skin::kCheckedHover : skin::kCheckedNormal;
     return hover ? skin::kCheckHover : skin::kCheckNormal;
@@ -38,7 +52,8 @@ TEST_F(SetupDialogTest, OptionBoxesAndCustomShowTheirImagesAndChangeWhenClicked)
         EXPECT_TRUE(WindowShows(hwnd, skin::kArrowClosedNormal, kArrowX, kArrowY));
         SendClick(hwnd, kCustomX, kCustomY);
         ASSERT_EQ(WindowHeight(hwnd), kHeight + 175);
-        EXPECT_TRUE(WindowShows(hwnd, skin::kArrowOpenHover, kArrowX, kArrowY));
+        EXPECT_TRUE(
+            WindowShowsHovered(hwnd, skin::kArrowOpenHover, kArrowX, kArrowY, kCustomX, kCustomY));
         MoveAway(hwnd);
         EXPECT_TRUE(WindowShows(hwnd, skin::kArrowOpenNormal, kArrowX, kArrowY));
 
@@ -57,7 +72,8 @@ TEST_F(SetupDialogTest, OptionBoxesAndCustomShowTheirImagesAndChangeWhenClicked)
                 EXPECT_TRUE(WindowShows(hwnd, CheckImage(checked, false), kBoxX, imageY));
                 SendClick(hwnd, kBoxX + 6, box.top + 10);
                 ASSERT_NE(dlg.Controls().IsChecked(box.name), checked);
-                EXPECT_TRUE(WindowShows(hwnd, CheckImage(!checked, true), kBoxX, imageY));
+                EXPECT_TRUE(WindowShowsHovered(hwnd, CheckImage(!checked, true), kBoxX, imageY,
+                                               kBoxX + 6, box.top + 10));
                 MoveAway(hwnd);
                 EXPECT_TRUE(WindowShows(hwnd, CheckImage(!checked, false), kBoxX, imageY));
             }
@@ -65,7 +81,8 @@ TEST_F(SetupDialogTest, OptionBoxesAndCustomShowTheirImagesAndChangeWhenClicked)
 
         SendClick(hwnd, kCustomX, kCustomY);
         EXPECT_EQ(WindowHeight(hwnd), kHeight);
-        EXPECT_TRUE(WindowShows(hwnd, skin::kArrowClosedHover, kArrowX, kArrowY));
+        EXPECT_TRUE(WindowShowsHovered(hwnd, skin::kArrowClosedHover, kArrowX, kArrowY, kCustomX,
+                                       kCustomY));
         MoveAway(hwnd);
         EXPECT_TRUE(WindowShows(hwnd, skin::kArrowClosedNormal, kArrowX, kArrowY));
     });
