@@ -8,6 +8,7 @@
 #include "skin/InfoViewDlg.h"
 #include "sysinfo/WindowsVersion.h"
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,10 +186,17 @@ protected:
                 },
                 5000);
             if (box.empty()) continue;
-            ClickIn(box, kBoxWidth - 170, kBoxHeight - 27);
             // Confirmed, the window and the box leave the screen at once, while the
-            // process still sends its close report.
-            bool gone = WaitFor([&] { return VisibleWindows(pid).empty() || kill(pid, 0) != 0; });
+            // process still sends its close report. Tests on the same display move the
+            // pointer too: a click that landed elsewhere is made again.
+            bool gone = false;
+            for (int click = 0; click < 3 && !gone; ++click) {
+                const std::vector<std::string> shown = VisibleWindows(pid);
+                if (std::find(shown.begin(), shown.end(), box) == shown.end()) break;
+                ClickIn(box, kBoxWidth - 170, kBoxHeight - 27);
+                gone = WaitFor([&] { return VisibleWindows(pid).empty() || kill(pid, 0) != 0; },
+                               5000);
+            }
             EXPECT_TRUE(gone);
             EXPECT_EQ(kill(pid, 0), 0) << "the process ended before its window was hidden";
             return true;
