@@ -1,12 +1,11 @@
 // demo-summary as the demo runs it, on a statistics store, a log archive, an install log
 // and a stage environment made here: what it prints for each scenario and its verdict.
+#include "tests/support/CommandRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -18,23 +17,10 @@ namespace {
 
 const std::string kSummary = CV_BINARY_DIR "/tools/demo-summary/demo-summary";
 
-struct Result {
-    int code = -1;
-    std::string output;
-};
-
-Result RunSummary(const std::vector<std::string>& args) {
+CommandRun RunSummary(const std::vector<std::string>& args) {
     std::string command = kSummary;
     for (const std::string& arg : args) command += " '" + arg + "'";
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.output.append(buffer, got);
-    int status = pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunCommand(command + " 2>&1");
 }
 
 void WriteZip(const std::string& path,
@@ -115,8 +101,8 @@ protected:
 
 TEST_F(DemoSummaryTest, DeadRunShowsTheCloseRecordTheArchiveAndTheLogLinesOfTheFailure) {
     FailedClose(true);
-    Result result = RunSummary(Args("dead"));
-    EXPECT_EQ(result.code, 0) << result.output;
+    CommandRun result = RunSummary(Args("dead"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string& out = result.output;
     const std::string logSize = std::to_string(std::string(kLog).size());
     for (const std::string& text : std::vector<std::string>{
@@ -147,8 +133,8 @@ TEST_F(DemoSummaryTest, VerdictFollowsTheScenario) {
     for (const Case& c : cases) {
         FailedClose(c.archive);
         if (!c.archive) std::filesystem::remove(dir / "stats/0002-file-installEx.zip");
-        Result result = RunSummary(Args(c.scenario));
-        EXPECT_EQ(result.code, c.code) << c.scenario << "\n" << result.output;
+        CommandRun result = RunSummary(Args(c.scenario));
+        EXPECT_EQ(result.exitCode, c.code) << c.scenario << "\n" << result.output;
         EXPECT_NE(result.output.find(c.says), std::string::npos) << c.scenario << "\n"
                                                                  << result.output;
     }
@@ -163,8 +149,8 @@ TEST_F(DemoSummaryTest, SlowTailNamesTheTricklingMirrorAndTheEndGame) {
                            R"({"domain":"127.0.0.15:4002","download_file_size_kb":40}]})"));
     std::vector<std::string> args = Args("slow-tail");
     args.insert(args.end(), {"--size", "157286400"});
-    Result result = RunSummary(args);
-    EXPECT_EQ(result.code, 0) << result.output;
+    CommandRun result = RunSummary(args);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
     for (const char* text :
          {"Outcome:        success (as expected)", "Download:       00:00:12 (12 s)",
           "150.0 MiB in 12 s", "127.0.0.11:4001            healthy        153560 KiB",

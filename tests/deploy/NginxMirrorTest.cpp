@@ -1,6 +1,7 @@
 // The documented nginx mirror configuration, run for real: nginx serves a release from two
 // loopback mirrors made from docs/deploy/nginx-mirror.conf, one of them marked full, and the
 // fetch tool downloads and verifies the release through them.
+#include "tests/support/CommandRun.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/support/ManifestTool.h"
 #include "tests/support/MirrorServer.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::CommandRun;
+using testsupport::RunCommand;
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -319,20 +323,8 @@ protected:
     std::unique_ptr<NginxProcess> server;
 };
 
-struct FetchRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-FetchRun RunFetch(const std::string& arguments) {
-    FetchRun run;
-    FILE* pipe = popen((CV_BINARY_DIR "/tools/fetch/fetch " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+CommandRun RunFetch(const std::string& arguments) {
+    return RunCommand(CV_BINARY_DIR "/tools/fetch/fetch " + arguments + " 2>&1");
 }
 
 }  // namespace
@@ -415,7 +407,7 @@ TEST_F(NginxMirror, FetchVerifiesAReleaseAndLeavesTheFullMirrorAlone) {
     std::string xml = ReadFile(manifest);
     ASSERT_NE(xml.find("name=\"" + kRelease + "\""), std::string::npos) << xml;
 
-    FetchRun run = RunFetch(manifest + " " + (dir / "out.exe") + " --log " + (dir / "fetch.log") +
+    CommandRun run = RunFetch(manifest + " " + (dir / "out.exe") + " --log " + (dir / "fetch.log") +
                             " --ca " + GetTestTls().caFile);
     EXPECT_EQ(run.exitCode, 0) << run.output << ReadFile(dir / "fetch.log");
     EXPECT_TRUE(ReadFile(dir / "out.exe") == content) << "the fetched file differs";

@@ -1,9 +1,8 @@
 #include "tests/support/ManifestTool.h"
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
+#include "tests/support/CommandRun.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -23,20 +22,12 @@ std::string MakeManifest(const std::string& file, const std::vector<std::string>
     for (const auto& option : options) command += " " + Quote(option);
     command += " " + Quote(file);
     for (const auto& url : urls) command += " " + Quote(url);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return "";
-    }
-    std::string xml;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) xml.append(buffer, n);
-    int status = pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    CommandRun run = RunCommand(command);
+    if (run.exitCode != 0) {
         ADD_FAILURE() << "make-manifest failed: " << command;
         return "";
     }
-    return xml;
+    return run.output;
 }
 
 }  // namespace testsupport

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/CommandRun.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/support/ManifestTool.h"
 #include "tests/support/TempDir.h"
@@ -19,19 +18,8 @@ namespace {
 
 const std::string kTool = CV_BINARY_DIR "/tools/make-manifest/make-manifest";
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult RunTool(const std::string& arguments) {
-    RunResult result;
-    FILE* pipe = popen((kTool + " " + arguments + " 2>/dev/null").c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+CommandRun RunTool(const std::string& arguments) {
+    return RunCommand(kTool + " " + arguments + " 2>/dev/null");
 }
 
 std::string Content(size_t size, unsigned seed) {
@@ -55,12 +43,12 @@ TEST(MakeManifest, DigestsMatchTheFileChunkByChunk) {
         SCOPED_TRACE(size);
         std::string data = Content(size, static_cast<unsigned>(size));
         WriteFile(dir / "setup.exe", data);
-        RunResult run = RunTool("'" + (dir / "setup.exe") +
+        CommandRun run = RunTool("'" + (dir / "setup.exe") +
                                 "' http://127.0.0.2:8000/download/r7/setup.exe "
                                 "https://127.0.0.3/download/r7/setup.exe");
         ASSERT_EQ(0, run.exitCode);
-        EXPECT_EQ(0u, run.out.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
-        auto tree = Parse(run.out);
+        EXPECT_EQ(0u, run.output.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+        auto tree = Parse(run.output);
         EXPECT_EQ(1, tree.get<int>("download.<xmlattr>.version"));
         EXPECT_EQ(size, tree.get<size_t>("download.<xmlattr>.size"));
         EXPECT_EQ("r7/setup.exe", tree.get<std::string>("download.<xmlattr>.name"));
@@ -88,10 +76,10 @@ TEST(MakeManifest, OptionsVersionNameAndOutputFile) {
     std::string urls;
     for (int i = 0; i < 10; ++i)
         urls += " http://127.0.0." + std::to_string(i + 1) + "/download/p.exe";
-    RunResult run = RunTool("--version 2 --name 'r2/a&b.exe' -o '" + (dir / "m.xml") + "' '" +
+    CommandRun run = RunTool("--version 2 --name 'r2/a&b.exe' -o '" + (dir / "m.xml") + "' '" +
                             (dir / "pkg.bin") + "'" + urls);
     ASSERT_EQ(0, run.exitCode);
-    EXPECT_EQ("", run.out);
+    EXPECT_EQ("", run.output);
     auto tree = Parse(ReadFile(dir / "m.xml"));
     EXPECT_EQ(2, tree.get<int>("download.<xmlattr>.version"));
     EXPECT_EQ("r2/a&b.exe", tree.get<std::string>("download.<xmlattr>.name"));
@@ -108,7 +96,7 @@ TEST(MakeManifest, OptionsVersionNameAndOutputFile) {
     // Without a "/download/" URL the name is the file's own.
     run = RunTool("'" + (dir / "pkg.bin") + "' http://127.0.0.1:9/pkg");
     ASSERT_EQ(0, run.exitCode);
-    EXPECT_EQ("pkg.bin", Parse(run.out).get<std::string>("download.<xmlattr>.name"));
+    EXPECT_EQ("pkg.bin", Parse(run.output).get<std::string>("download.<xmlattr>.name"));
 }
 
 TEST(MakeManifest, RejectsWhatNoManifestCanCarry) {
@@ -130,9 +118,9 @@ TEST(MakeManifest, RejectsWhatNoManifestCanCarry) {
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line);
-        RunResult run = RunTool(line);
+        CommandRun run = RunTool(line);
         EXPECT_NE(0, run.exitCode);
-        EXPECT_EQ("", run.out);
+        EXPECT_EQ("", run.output);
     }
 }
 
