@@ -184,7 +184,7 @@ protected:
                         if (w != main[0]) box = w;
                     return !box.empty();
                 },
-                5000);
+                kWaitMs / 2);
             if (box.empty()) continue;
             // Confirmed, the window and the box leave the screen at once, while the
             // process still sends its close report. Tests on the same display move the
