@@ -4,6 +4,7 @@
 #include "tests/setupdlg/SetupDialogFixture.h"
 #include "tests/setupdlg/WindowPixels.h"
 
+#include "tests/support/PointerLock.h"
 #include "tests/support/XTool.h"
 
 #include <cstdlib>
@@ -33,6 +34,7 @@ bool IsBlue(int r, int g, int b) { return r < 90 && b > 140 && b - g > 60; }
 }  // namespace
 
 TEST_F(SetupDialogTest, HoverEndsWhenThePointerJumpsOutOfTheWindow) {
+    testsupport::PointerLock pointer;
     if (!HaveXdotool()) GTEST_SKIP() << "no xdotool";
     Run([&](HWND hwnd, WebsiteSmallDownloader& dlg) {
         KillTimer(hwnd, SetupDlg::kCountdownTimer);
@@ -63,6 +65,7 @@ TEST_F(SetupDialogTest, HoverEndsWhenThePointerJumpsOutOfTheWindow) {
 }
 
 TEST_F(SetupDialogTest, APressDraggedOutOfTheWindowAndBackStillClicks) {
+    testsupport::PointerLock pointer;
     if (!HaveXdotool()) GTEST_SKIP() << "no xdotool";
     Run([&](HWND hwnd, WebsiteSmallDownloader& dlg) {
         KillTimer(hwnd, SetupDlg::kCountdownTimer);

@@ -2,6 +2,7 @@
 // change them, the log folder it creates, and the executable run as a real process
 // with and without arguments, ended by a user closing its window.
 #include "tests/setupdlg/SetupDialogFixture.h"
+#include "tests/support/PointerLock.h"
 #include "tests/support/RefusingPort.h"
 
 #include "app/AppInstance.h"
@@ -231,6 +232,7 @@ protected:
 
 TEST_F(SetupProcessTest, ArgumentsChangeNothing) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    testsupport::PointerLock pointer;
     testsupport::TempDir otherHome;
     // Both run at once; each closes after its user confirmed, when its report is done.
     pid_t plainRun = Start({}, home.Path());

@@ -2,6 +2,7 @@
 // mouse messages as the window system delivers them.
 #include "tests/skin/SkinTestDialog.h"
 
+#include "tests/support/PointerLock.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -347,6 +348,7 @@ bool RealInput(const std::string& arguments) {
 }
 
 TEST_F(SkinDialogTest, RealMouseClicksAButtonAndDragsTheWindowByItsBackground) {
+    testsupport::PointerLock pointer;
     TestDlg dialog(480, 225);
     Buttons b;
     dialog.build = [&](TestDlg& d) { b = AddTwoButtons(d); };

@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 #include "platform/window/WindowSnapshot.h"
 
+#include "tests/support/PointerLock.h"
 #include "tests/support/XTool.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ protected:
 bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 TEST_F(MouseLeaveTest, EachRequestGivesOneLeaveWhenThePointerJumpsOut) {
+    testsupport::PointerLock pointer;
     if (!HaveXdotool()) GTEST_SKIP() << "no xdotool";
     struct Case {
         Arming arming;
