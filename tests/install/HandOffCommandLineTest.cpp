@@ -49,14 +49,8 @@ protected:
         chmod(dir.Path().c_str(), 0755);
         std::filesystem::create_directories(dir / "shared");
         chmod((dir / "shared").c_str(), 0777);
-        WriteScript(dir / "elevator",
-                    "n=$(cat \"$COUNT\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$COUNT\"\n"
-                    "[ \"$n\" -lt \"$DECLINES\" ] && exit 126\nexec \"$@\"\n");
-        std::ifstream in(DemoInstaller(), std::ios::binary);
-        std::ofstream out(installFile, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        chmod(installFile.c_str(), 0644);
+        WriteDecliningElevator(dir / "elevator");
+        CopyDemoInstaller(installFile);
 
         host.inputs.installFile = Wide(installFile);
         host.inputs.expectedMd5 = Md5HexOfFile(Wide(installFile));

@@ -49,10 +49,7 @@ protected:
           exitCode("DEMO_INSTALLER_EXIT_CODE", "") {
         chmod(dir.Path().c_str(), 0755);
         WriteScript(dir / "elevator", "exec \"$@\"\n");
-        std::ifstream in(DemoInstaller(), std::ios::binary);
-        std::ofstream out(installFile, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
+        CopyDemoInstaller(installFile);
         host.inputs.installFile = std::wstring(installFile.begin(), installFile.end());
         host.inputs.expectedMd5 = Md5HexOfFile(host.inputs.installFile);
         host.inputs.installPath = std::wstring(installPath.begin(), installPath.end());

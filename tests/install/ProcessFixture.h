@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,23 @@ inline std::string DemoProduct() {
 inline void WriteScript(const std::string& path, const std::string& body) {
     testsupport::WriteFile(path, "#!/bin/sh\n" + body);
     chmod(path.c_str(), 0755);
+}
+
+// The elevation prompt's stand-in: declined $DECLINES times (counted in $COUNT), then
+// granted.
+inline void WriteDecliningElevator(const std::string& path) {
+    WriteScript(path,
+                "n=$(cat \"$COUNT\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$COUNT\"\n"
+                "[ \"$n\" -lt \"$DECLINES\" ] && exit 126\nexec \"$@\"\n");
+}
+
+// The demo installer at `path`, as a download leaves it: not executable.
+inline void CopyDemoInstaller(const std::string& path) {
+    std::ifstream in(DemoInstaller(), std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    chmod(path.c_str(), 0644);
 }
 
 // Waits (generously) until the file exists and is not empty.

@@ -37,16 +37,8 @@ protected:
           count("COUNT", dir / "prompts"),
           exitCode("DEMO_INSTALLER_EXIT_CODE", "") {
         chmod(dir.Path().c_str(), 0755);
-        // The prompt: declined DECLINES times, then granted.
-        WriteScript(dir / "elevator",
-                    "n=$(cat \"$COUNT\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$COUNT\"\n"
-                    "[ \"$n\" -lt \"$DECLINES\" ] && exit 126\nexec \"$@\"\n");
-        // As a download leaves it: not executable.
-        std::ifstream in(DemoInstaller(), std::ios::binary);
-        std::ofstream out(installFile, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        chmod(installFile.c_str(), 0644);
+        WriteDecliningElevator(dir / "elevator");
+        CopyDemoInstaller(installFile);
 
         host.inputs.installFile = Wide(installFile);
         host.inputs.expectedMd5 = Md5HexOfFile(Wide(installFile));

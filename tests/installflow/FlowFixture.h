@@ -104,10 +104,7 @@ protected:
         installtest::WriteScript(dir / "opener",
                                  "printf '%s\\n' \"$1\" >> \"" + dir / "urls" + "\"\n");
         // The mirror serves the demo installer as the offline installer.
-        std::ifstream in(installtest::DemoInstaller(), std::ios::binary);
-        std::ofstream out(offline, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
+        installtest::CopyDemoInstaller(offline);
         SetAppInstance(GetModuleHandleW(nullptr));
         GetLog()->Init(Wide(logPath));
     }
