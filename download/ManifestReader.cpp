@@ -1,8 +1,10 @@
 #include "download/ManifestReader.h"
 
+#include "app/ILog.h"
 #include "download/DownloadError.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,17 @@ namespace {
 HRESULT Fail(ManifestReading* reading, int error) {
     reading->error = error;
     return E_ABORT;
+}
+
+// An MD5 digest as the digest routines render it: 32 upper-case hexadecimal digits. False
+// when the text is not a digest in any case.
+bool NormaliseDigest(std::string* digest) {
+    if (digest->size() != 32) return false;
+    for (char& c : *digest) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return true;
 }
 
 void CopyText(char* out, size_t size, const char* text) {
@@ -69,11 +82,24 @@ HRESULT ManifestReader::ReadHashes(IXMLParse* document, ManifestReading* reading
     if (!document->GetInt("download.hash.size", &hashCount)) {
         return Fail(reading, ConfigLoadHashSizeError);
     }
+    // The whole file's digest and one per started MiB: any other count cannot prove the file.
+    int64_t expected = 1 + (reading->item.size + kChunkSize - 1) / kChunkSize;
+    if (hashCount != expected) {
+        WriteLog(
+            "Download_ReadManifest : %d digests listed for a file of %d bytes, %lld "
+            "expected.\n",
+            hashCount, reading->item.size, static_cast<long long>(expected));
+        return Fail(reading, ConfigLoadHashSizeError);
+    }
     char key[64];
     for (int j = 0; j < hashCount; ++j) {
         snprintf(key, sizeof(key), "download.hash.item_%d.value", j);
         std::string hash;
         if (!document->GetString(key, &hash)) return Fail(reading, ConfigLoadHashError);
+        if (!NormaliseDigest(&hash)) {
+            WriteLog("Download_ReadManifest : digest %d is not 32 hexadecimal digits.\n", j);
+            return Fail(reading, ConfigLoadHashError);
+        }
         if (j == 0) {
             reading->item.wholeHash = hash;
         } else {

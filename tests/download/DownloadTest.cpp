@@ -98,6 +98,21 @@ TEST_F(DownloadTest, SelectionLeavesOutDeadMissingWrongSizeHungAndFullMirrors) {
     EXPECT_STREQ(used[0].url, server.Urls()[0].c_str());
 }
 
+TEST_F(DownloadTest, LowerCaseDigestsVerifyTheFileWithoutRefetching) {
+    MakeFile(3 * 1048576 + 5);
+    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3")});
+    dltest::ManifestSpec desc = dltest::SpecFor(content, server.Urls());
+    auto lowerCase = [](std::string& digest) {
+        for (auto& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    lowerCase(desc.wholeHash);
+    for (auto& chunk : desc.chunkHashes) lowerCase(chunk);
+    ASSERT_EQ(DownloadWith(dltest::ManifestXml(desc)), 5);
+    EXPECT_TRUE(OutputMatches());
+    EXPECT_EQ(dltest::ServedByMirrors(server, 2, "bytes"), content.size())
+        << "chunks fetched again although the file was right";
+}
+
 TEST_F(DownloadTest, HttpsMirrorsAreVerifiedAgainstTheTestCa) {
     MakeFile(2 * 1048576 + 1);
     Mirror a = At("127.0.0.2"), b = At("127.0.0.3");

@@ -44,6 +44,16 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// The manifest with the value of hash/item_<index> replaced.
+std::string WithDigest(const std::string& text, int index, const std::string& digest) {
+    std::string tag = "<item_" + std::to_string(index) + " value=\"";
+    size_t at = text.find(tag, text.find("<hash"));
+    EXPECT_NE(at, std::string::npos) << tag;
+    if (at == std::string::npos) return text;
+    at += tag.size();
+    return text.substr(0, at) + digest + text.substr(text.find('"', at));
+}
+
 }  // namespace
 
 TEST(Manifest, BrokenManifestsEndWithTheirErrorCode) {
@@ -73,8 +83,24 @@ TEST(Manifest, BrokenManifestsEndWithTheirErrorCode) {
          ConfigLoadUrlError, 4},
         {"hash size missing", Replace(good, "<hash size=\"4\">", "<hash>"), ConfigLoadHashSizeError,
          4},
-        {"hash item missing", Replace(good, "<hash size=\"4\">", "<hash size=\"5\">"),
+        {"hash item missing", Replace(good, "<item_3", "<extra"), ConfigLoadHashError, 4},
+        // The chunk count follows from the size: one digest per started MiB, plus the whole.
+        {"one chunk digest too few",
+         Replace(Replace(good, "<hash size=\"4\">", "<hash size=\"3\">"), "<item_3", "<extra"),
+         ConfigLoadHashSizeError, 4},
+        {"one chunk digest too many",
+         Replace(Replace(good, "<hash size=\"4\">", "<hash size=\"5\">"), "</hash>",
+                 "<item_4 value=\"" + std::string(32, 'A') + "\"/></hash>"),
+         ConfigLoadHashSizeError, 4},
+        {"two billion digests", Replace(good, "<hash size=\"4\">", "<hash size=\"2000000000\">"),
+         ConfigLoadHashSizeError, 4},
+        {"whole digest of 31 digits", WithDigest(good, 0, std::string(31, 'A')),
          ConfigLoadHashError, 4},
+        {"chunk digest of 33 digits", WithDigest(good, 2, std::string(33, 'A')),
+         ConfigLoadHashError, 4},
+        {"chunk digest not hexadecimal", WithDigest(good, 3, std::string(31, 'A') + "G"),
+         ConfigLoadHashError, 4},
+        {"empty digest", WithDigest(good, 1, ""), ConfigLoadHashError, 4},
         // Readable manifests whose mirrors are all dead fail at mirror selection.
         {"twelve mirrors, ten read", Replace(ten, "<url size=\"10\">", "<url size=\"12\">"),
          DownloadCheckUrlError, 4},
@@ -105,18 +131,20 @@ TEST(Manifest, CompleteFileIsNotDownloadedAgain) {
     EXPECT_EQ(outcome.error, NoNeedDownload);
     EXPECT_EQ(testsupport::ReadFile(dir / "out.exe"), content);
 
-    // A lower-case digest never matches, so the download is attempted (and fails here).
-    // The chunk digests prove a file as well, so they are lower-case too.
+    // Digests are hexadecimal numbers: written in lower or mixed case they prove the same
+    // file, and nothing is fetched.
     dltest::ManifestSpec desc = dltest::SpecFor(content, {kDeadUrl});
     auto lowerCase = [](std::string& digest) {
         for (auto& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     };
     lowerCase(desc.wholeHash);
     for (auto& chunk : desc.chunkHashes) lowerCase(chunk);
+    desc.chunkHashes[0][0] = static_cast<char>(std::toupper(desc.chunkHashes[0][0]));
     std::string lower = ManifestXml(desc);
-    Outcome attempted = RunManifest(lower.c_str(), dir / "out.exe");
-    EXPECT_EQ(attempted.end, 4);
-    EXPECT_EQ(attempted.error, DownloadCheckUrlError);
+    Outcome reused = RunManifest(lower.c_str(), dir / "out.exe");
+    EXPECT_EQ(reused.end, 5);
+    EXPECT_EQ(reused.endB, 1);
+    EXPECT_EQ(reused.error, NoNeedDownload);
 }
 
 TEST(Manifest, ErrorNamesAndCallbackRules) {
