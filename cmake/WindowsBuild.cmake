@@ -30,7 +30,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 
 # The system's own folders, entry point included.
 set(CV_PART_SOURCES "")
-foreach(dir app setup download install skin lang stats sysinfo)
+foreach(dir app setup download net install skin lang stats sysinfo)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(APPEND CV_PART_SOURCES ${sources})
 endforeach()

@@ -11,21 +11,13 @@
 #include "download/RangePlan.h"
 #include "download/ResumeScan.h"
 #include "download/RangeTransfer.h"
+#include "net/TransferPolicy.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
-
-namespace {
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
-
-}  // namespace
 
 bool CreateDownloader(IDownloader** out) {
     if (out == nullptr) return false;
@@ -34,7 +26,7 @@ bool CreateDownloader(IDownloader** out) {
 }
 
 DownloaderCurl::DownloaderCurl() : DownloadStarter(static_cast<IStartHooks&>(*this)) {
-    InitCurlOnce();
+    TransferPolicy::InitProcess();
 }
 
 DownloaderCurl::~DownloaderCurl() {

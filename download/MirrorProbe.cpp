@@ -2,7 +2,7 @@
 
 #include "download/MirrorUrl.h"
 #include "download/ProbeLog.h"
-#include "download/TransferPolicy.h"
+#include "net/TransferPolicy.h"
 
 #include <curl/curl.h>
 
@@ -17,7 +17,10 @@ int AbortWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_
 CURL* NewProbe(const std::string& url, Redirects redirects, const std::atomic<bool>* cancel) {
     CURL* handle = curl_easy_init();
     if (handle == nullptr) return nullptr;
-    TransferPolicy::Apply(handle, url, redirects);
+    if (!TransferPolicy::Apply(handle, url, redirects)) {
+        curl_easy_cleanup(handle);
+        return nullptr;
+    }
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, MirrorProbe::kConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, MirrorProbe::kTotalTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);

@@ -4,7 +4,7 @@
 // when the caller's cancel flag is raised.
 #pragma once
 
-#include "download/TransferPolicy.h"
+#include "net/TransferPolicy.h"
 
 #include <atomic>
 #include <cstdint>

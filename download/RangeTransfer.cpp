@@ -2,7 +2,7 @@
 
 #include "app/ILog.h"
 #include "download/LinkSpeed.h"
-#include "download/TransferPolicy.h"
+#include "net/TransferPolicy.h"
 
 #include <curl/curl.h>
 
@@ -36,7 +36,11 @@ RangeTransfer::RangeTransfer(ILinkOwner& owner, LinkItem& link, int64_t total,
     CURL* curl = curl_easy_init();
     handle = curl;
     if (curl == nullptr) return;
-    TransferPolicy::Apply(curl, link.url, Redirects::kFollow);
+    if (!TransferPolicy::Apply(curl, link.url, Redirects::kFollow)) {
+        curl_easy_cleanup(curl);
+        handle = nullptr;
+        return;
+    }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Downloader");
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);

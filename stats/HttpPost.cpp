@@ -1,7 +1,7 @@
 #include "stats/HttpPost.h"
 
-#include "download/TlsSettings.h"
-#include "download/TransferPolicy.h"
+#include "net/TlsSettings.h"
+#include "net/TransferPolicy.h"
 
 #include <curl/curl.h>
 
@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "platform/win32.h"
 
@@ -17,11 +16,6 @@ namespace {
 
 std::atomic<long> jsonLimitMs{0};
 std::atomic<long> formLimitMs{0};
-
-void EnsureGlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool FileExists(const std::string& path) {
     if (path.empty()) return false;
@@ -57,7 +51,7 @@ long HttpPost::FormTimeLimitMs() {
 
 bool HttpPost::PostJson(const std::string& url, const std::string& body, std::string& response,
                         std::string& error) {
-    EnsureGlobalInit();
+    TransferPolicy::InitProcess();
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Content-Type: application/json");
     headers = curl_slist_append(headers, "charsets: utf-8");
@@ -66,7 +60,11 @@ bool HttpPost::PostJson(const std::string& url, const std::string& body, std::st
         CURL* curl = curl_easy_init();
         if (curl == nullptr) continue;
         CappedBody received(TransferPolicy::kMaxBodyInMemory);
-        TransferPolicy::Apply(curl, url, Redirects::kRefuse);
+        if (!TransferPolicy::Apply(curl, url, Redirects::kRefuse)) {
+            curl_easy_cleanup(curl);
+            result = CURLE_FAILED_INIT;
+            continue;
+        }
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
@@ -94,7 +92,7 @@ bool HttpPost::PostJson(const std::string& url, const std::string& body, std::st
 
 bool HttpPost::PostForm(const std::string& url, const Fields& fields, const std::string& fileField,
                         const std::string& filePath, std::string& response) {
-    EnsureGlobalInit();
+    TransferPolicy::InitProcess();
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return false;
     curl_mime* form = curl_mime_init(curl);
@@ -110,7 +108,11 @@ bool HttpPost::PostForm(const std::string& url, const Fields& fields, const std:
         curl_mime_filename(part, FileName(filePath).c_str());
     }
     CappedBody received(TransferPolicy::kMaxBodyInMemory);
-    TransferPolicy::Apply(curl, url, Redirects::kRefuse);
+    if (!TransferPolicy::Apply(curl, url, Redirects::kRefuse)) {
+        curl_mime_free(form);
+        curl_easy_cleanup(curl);
+        return false;
+    }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TransferPolicy::CollectCapped);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);

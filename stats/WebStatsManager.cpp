@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/ProductConfig.h"
-#include "download/TransferPolicy.h"
+#include "net/TransferPolicy.h"
 #include "stats/Base64.h"
 #include "stats/CJsonObject.h"
 #include "stats/HttpPost.h"

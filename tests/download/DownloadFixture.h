@@ -4,7 +4,7 @@
 
 #include "download/DownloaderCurl.h"
 #include "download/Md5Digest.h"
-#include "download/TlsSettings.h"
+#include "net/TlsSettings.h"
 #include "tests/support/MirrorServer.h"
 #include "tests/support/TempDir.h"
 

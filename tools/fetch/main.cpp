@@ -3,7 +3,7 @@
 // Exits 0 only for a verified file; otherwise prints the download error's name.
 #include "app/ILog.h"
 #include "download/IDownloader.h"
-#include "download/TlsSettings.h"
+#include "net/TlsSettings.h"
 #include "platform/base/WidePath.h"
 #include "tools/fetch/ProgressLine.h"
 

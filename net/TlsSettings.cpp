@@ -1,4 +1,6 @@
-#include "download/TlsSettings.h"
+#include "net/TlsSettings.h"
+
+#include "net/TrustStore.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -42,7 +44,12 @@ std::vector<std::string> ExtraCaFiles() {
     return files;
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+CURLcode AddExtraCaFiles(CURL*, void* sslContext, void*) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    return TrustStore::AddFiles(store, ExtraCaFiles()) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+#else
 // The trust store that every TLS transfer shares. Loading the system bundle costs tens of
 // milliseconds of processor time; ten mirrors probed at once and the range links after
 // them would each pay it again.
@@ -50,29 +57,11 @@ std::mutex storeLock;
 X509_STORE* sharedStore = nullptr;
 std::vector<std::string> sharedStoreCa;
 
-// The system's certificates and the extra CA file, all read at once: a store that only
+// The system's certificates and the extra CA files, all read at once: a store that only
 // names a folder would read certificates into itself while transfers use it.
 X509_STORE* LoadStore(const std::vector<std::string>& extras) {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    const char* bundle = info ? info->cainfo : nullptr;
-    const char* folder = info ? info->capath : nullptr;
-    X509_STORE* store = X509_STORE_new();
-    if (store == nullptr) return nullptr;
-    bool loaded = true;
-    if (bundle != nullptr) {
-        loaded = X509_STORE_load_locations(store, bundle, nullptr) == 1;
-    } else if (folder != nullptr) {
-        loaded = X509_STORE_load_locations(store, nullptr, folder) == 1;
-    }
-    for (const std::string& extra : extras) {
-        if (loaded) loaded = X509_STORE_load_locations(store, extra.c_str(), nullptr) == 1;
-    }
-    if (!loaded) {
-        X509_STORE_free(store);
-        return nullptr;
-    }
-    X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-    return store;
+    return TrustStore::Load(info ? info->cainfo : nullptr, info ? info->capath : nullptr, extras);
 }
 
 // A reference to the store for the current CA setting; null when it cannot be loaded.
@@ -109,31 +98,22 @@ void SetStatsCaFile(const std::string& path) { Set(statsCa, path); }
 
 std::string GetStatsCaFile() { return Get(statsCa); }
 
-void ApplyTlsVerification(void* curlHandle) {
+bool ApplyTlsVerification(void* curlHandle) {
     CURL* handle = static_cast<CURL*>(curlHandle);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    bool verified = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
 #if defined(_WIN32)
     // libcurl with OpenSSL reads the system's certificate store on Windows only when told;
-    // an extra CA file is then searched as well.
-    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    std::vector<std::string> extras = ExtraCaFiles();
-    if (!extras.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, extras.front().c_str());
+    // the extra CA files then join the store it made.
+    return verified &&
+           curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA)) ==
+               CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCaFiles) == CURLE_OK;
 #else
-    if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseSharedStore) == CURLE_OK) {
-        // The store comes from the shared one: libcurl need not load its own.
-        curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<char*>(nullptr));
-        curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<char*>(nullptr));
-        return;
-    }
-    std::vector<std::string> extras = ExtraCaFiles();
-    if (extras.empty()) return;
-    // The extra file replaces the default bundle, so the system's certificate folder is
-    // named as well to keep the system store.
-    curl_easy_setopt(handle, CURLOPT_CAINFO, extras.front().c_str());
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (info != nullptr && info->capath != nullptr) {
-        curl_easy_setopt(handle, CURLOPT_CAPATH, info->capath);
-    }
+    // The store comes from the shared one: libcurl need not load its own.
+    return verified &&
+           curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseSharedStore) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<char*>(nullptr)) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<char*>(nullptr)) == CURLE_OK;
 #endif
 }

@@ -14,5 +14,6 @@ std::string GetDownloadCaFile();
 void SetStatsCaFile(const std::string& path);
 std::string GetStatsCaFile();
 
-// Sets verification options on a CURL easy handle (void* keeps curl out of this header).
-void ApplyTlsVerification(void* curlHandle);
+// Sets verification options on a CURL easy handle (void* keeps curl out of this header);
+// false when this libcurl refuses one of them.
+bool ApplyTlsVerification(void* curlHandle);
