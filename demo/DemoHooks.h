@@ -4,7 +4,8 @@
 
 #include "platform/win32.h"
 
-// Installs the demo product configuration, follows the pages for DemoPageShot when
+// Installs the demo product configuration, trusts the extra CA files named by
+// CV_DOWNLOAD_CA_FILE and CV_STATS_CA_FILE, follows the pages for DemoPageShot when
 // CV_DEMO_SHOTS is set, and replaces resources with the files of the
 // folder named by CV_RESOURCE_OVERRIDES: "<type>-<id>[.ext]" (xml-501.xml, txt-503.txt;
 // type "string" is a string resource). Call first thing in the entry, before any thread.

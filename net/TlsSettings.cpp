@@ -6,33 +6,23 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-struct CaSetting {
-    const char* variable;
-    bool made = false;
-    std::string file;
-};
-
 std::mutex settingLock;
-CaSetting downloadCa{"CV_DOWNLOAD_CA_FILE"};
-CaSetting statsCa{"CV_STATS_CA_FILE"};
+std::string downloadCa;
+std::string statsCa;
 
-void Set(CaSetting& setting, const std::string& path) {
+void Set(std::string& setting, const std::string& path) {
     std::lock_guard<std::mutex> guard(settingLock);
-    setting.made = true;
-    setting.file = path;
+    setting = path;
 }
 
-std::string Get(const CaSetting& setting) {
+std::string Get(const std::string& setting) {
     std::lock_guard<std::mutex> guard(settingLock);
-    if (setting.made) return setting.file;
-    const char* env = std::getenv(setting.variable);
-    return env ? env : "";
+    return setting;
 }
 
 // The extra CA files of both settings.

@@ -5,12 +5,11 @@
 
 #include <string>
 
-// An empty path removes the extra CA. Without a call, the environment variable
-// CV_DOWNLOAD_CA_FILE is used when it is set.
+// An empty path (the start) is no extra CA. Only tools, tests and the demo build name one:
+// a release trusts the system's CAs alone.
 void SetDownloadCaFile(const std::string& path);
 std::string GetDownloadCaFile();
-// The statistics' extra CA, joined into the same store. Without a call, the environment
-// variable CV_STATS_CA_FILE is used when it is set.
+// The statistics' extra CA, joined into the same store.
 void SetStatsCaFile(const std::string& path);
 std::string GetStatsCaFile();
 

@@ -25,8 +25,7 @@ public:
     static constexpr long kFormTimeLimitMs = 20000;
 
     // A PEM file of extra trusted certificates, joined into the process's one trust store
-    // with the system's (tests use it for their own CA). Empty: none. The environment
-    // variable CV_STATS_CA_FILE gives the initial value.
+    // with the system's (tests and the demo use it for their own CA). Empty: none.
     static void SetExtraCaFile(const std::string& path);
     static std::string GetExtraCaFile();
     // Shorter transfer limits for tests; 0 restores the defaults.

@@ -1,8 +1,12 @@
+#include "app/ProductConfig.h"
+#include "demo/DemoHooks.h"
 #include "demo/DemoPageShots.h"
 #include "demo/DemoProductConfig.h"
 #include "demo/ResourceFolder.h"
+#include "net/TlsSettings.h"
 #include "platform/resource/ResourceTable.h"
 #include "platform/win32.h"
+#include "stats/HttpPost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -113,4 +117,17 @@ TEST(DemoPageShotsTest, NoFolderNoShotsAndAGoneWindowIsSkipped) {
     EXPECT_EQ(on.Attempted(), 1);
     EXPECT_EQ(on.Saved(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The demo's servers use the test CA, named in the environment; only the demo build reads it.
+TEST(DemoHooksTest, TheExtraCaFilesComeFromTheEnvironment) {
+    ScopedEnv download("CV_DOWNLOAD_CA_FILE", "/demo/download-ca.pem");
+    ScopedEnv stats("CV_STATS_CA_FILE", "/demo/stats-ca.pem");
+    auto before = GetProductConfig();
+    ApplyDemoOverrides();
+    SetProductConfigForTesting(before);
+    EXPECT_EQ(GetDownloadCaFile(), "/demo/download-ca.pem");
+    EXPECT_EQ(HttpPost::GetExtraCaFile(), "/demo/stats-ca.pem");
+    SetDownloadCaFile("");
+    HttpPost::SetExtraCaFile("");
 }

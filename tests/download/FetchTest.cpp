@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
-
 namespace {
 
 using testsupport::CommandRun;
@@ -46,4 +44,33 @@ TEST(Fetch, VerifiedFileAndFailuresByName) {
 
     CommandRun usage = RunFetch("");
     EXPECT_NE(usage.exitCode, 0);
+}
+
+// The extra-CA environment variables belong to the demo build: a program built from the
+// system's own libraries, as the setup is, trusts only what its settings name.
+TEST(Fetch, TheExtraCaVariablesAreNotReadOutsideTheDemoBuild) {
+    testsupport::TempDir dir;
+    std::string content = dltest::MakeContent(1048576 + 5);
+    testsupport::WriteFile(dir / "setup.exe", content);
+    MirrorServer::Mirror mirror;
+    mirror.addr = "127.0.0.2";
+    mirror.tls = true;
+    MirrorServer server(dir / "setup.exe", {mirror});
+    testsupport::WriteFile(dir / "m.xml",
+                           dltest::ManifestXml(dltest::SpecFor(content, server.Urls())));
+    const std::string ca = GetTestTls().caFile;
+    const std::string fetch = dir / "m.xml" + " " + dir / "out.exe";
+
+    for (const char* variable : {"CV_DOWNLOAD_CA_FILE", "CV_STATS_CA_FILE"}) {
+        SCOPED_TRACE(variable);
+        CommandRun ignored = RunCommand(std::string("env ") + variable + "='" + ca + "' " + kFetch +
+                                        " " + fetch + " 2>&1");
+        EXPECT_NE(ignored.exitCode, 0) << ignored.output;
+        EXPECT_NE(ignored.output.find("DownloadCheckUrlError"), std::string::npos)
+            << ignored.output;
+        EXPECT_FALSE(testsupport::Exists(dir / "out.exe"));
+    }
+    CommandRun named = RunFetch(fetch + " --ca '" + ca + "'");
+    EXPECT_EQ(named.exitCode, 0) << named.output;
+    EXPECT_EQ(testsupport::ReadFile(dir / "out.exe"), content);
 }
