@@ -29,6 +29,18 @@ CURL* NewProbe(const std::string& url, Redirects redirects, const std::atomic<bo
     return handle;
 }
 
+// The capacity page's answer is the mirror's own text, and the install log is uploaded
+// after a failure: the log takes at most 64 of its printable characters.
+std::string LoggableReply(const std::string& reply) {
+    constexpr size_t kMaxLogged = 64;
+    std::string text;
+    for (char c : reply) {
+        if (text.size() == kMaxLogged) break;
+        if (c >= 0x20 && c <= 0x7e) text += c;
+    }
+    return text;
+}
+
 }  // namespace
 
 int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
@@ -76,7 +88,7 @@ bool MirrorProbe::GetNetworkNotFull(const std::string& url) {
         if (cancel != nullptr && cancel->load()) return false;
         std::string reply = HttpGetText(scheme + host + "/flag.php");
         ProbeLog::WriteTo(log, "Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(),
-                          reply.c_str());
+                          LoggableReply(reply).c_str());
         if (reply.size() >= 2 && reply[0] == '1') return true;
     }
     return false;

@@ -170,7 +170,7 @@ TEST_F(SkippedPingTest, EveryKindOfMirrorGivesItsRecordAndLogLinesInManifestOrde
     std::vector<std::string> expected = {Ping(0, true),
                                          Head(Size(), 0),
                                          Flag(u[0], "error"),
-                                         Flag(u[0], "1\n"),
+                                         Flag(u[0], "1"),
                                          Checked(0, true, true),
                                          Ping(1, true),
                                          Head(-1, kCouldNotConnect),
@@ -178,7 +178,7 @@ TEST_F(SkippedPingTest, EveryKindOfMirrorGivesItsRecordAndLogLinesInManifestOrde
                                          Ping(2, true),
                                          Head(Size(), 0),
                                          Flag(u[2], "error"),
-                                         Flag(u[2], "1\n"),
+                                         Flag(u[2], "1"),
                                          Checked(2, true, true),
                                          Ping(3, true),
                                          Head(1000, 0),
@@ -186,7 +186,7 @@ TEST_F(SkippedPingTest, EveryKindOfMirrorGivesItsRecordAndLogLinesInManifestOrde
                                          Ping(4, true),
                                          Head(Size(), 0),
                                          Flag(u[4], "error"),
-                                         Flag(u[4], "0\n"),
+                                         Flag(u[4], "0"),
                                          Checked(4, true, false),
                                          Ping(5, true),
                                          Head(-1, 0),
@@ -247,12 +247,12 @@ TEST_F(SkippedPingTest, UnlistedEntriesAreKeptAndOnlyFullMirrorsWithoutFallbackF
     std::vector<std::string> expected = {Ping(0, true),
                                          Head(Size(), 0),
                                          Flag(u[0], "error"),
-                                         Flag(u[0], "0\n"),
+                                         Flag(u[0], "0"),
                                          Checked(0, true, false),
                                          Ping(1, true),
                                          Head(Size(), 0),
                                          Flag(u[1], "error"),
-                                         Flag(u[1], "0\n"),
+                                         Flag(u[1], "0"),
                                          Checked(1, true, false),
                                          kNoMirror,
                                          kUseFallback,
@@ -274,7 +274,7 @@ TEST_F(SkippedPingTest, OnlyTheFirstFiveOfSixHealthyMirrorsAreUsed) {
     std::vector<std::string> expected;
     for (int i = 0; i < 6; ++i) {
         for (const std::string& line : {Ping(i, true), Head(Size(), 0), Flag(u[i], "error"),
-                                        Flag(u[i], "1\n"), Checked(i, true, true)}) {
+                                        Flag(u[i], "1"), Checked(i, true, true)}) {
             expected.push_back(line);
         }
     }
@@ -300,7 +300,7 @@ TEST_F(MirrorSelectorTest, RealPingsRankTheUsedMirrorsByEchoTime) {
         bool notFull = i != 3;
         for (const std::string& line :
              {Ping(i, true), Head(Size(), 0), Flag(urls[i], "error"),
-              Flag(urls[i], notFull ? "1\n" : "0\n"), Checked(i, true, notFull)}) {
+              Flag(urls[i], notFull ? "1" : "0"), Checked(i, true, notFull)}) {
             expected.push_back(line);
         }
     }
@@ -323,6 +323,44 @@ TEST_F(MirrorSelectorTest, RealPingsRankTheUsedMirrorsByEchoTime) {
     EXPECT_EQ(UsedUrls(choice), expectedUsed);
     EXPECT_FALSE(choice.all[7].pingOk);
     EXPECT_FALSE(choice.all[7].valid);
+}
+
+// The capacity page's answer is the mirror's text: the install log, which a failed run
+// uploads, takes at most 64 printable characters of it.
+TEST_F(MirrorSelectorTest, TheCapacityAnswerIsLoggedShortAndPrintable) {
+    MirrorServer server(Source(), {At("127.0.0.2")});
+    const std::string url = server.Urls()[0];
+    auto percent = [](const std::string& text) {
+        std::string encoded;
+        char hex[4];
+        for (unsigned char c : text) {
+            snprintf(hex, sizeof(hex), "%%%02X", c);
+            encoded += hex;
+        }
+        return encoded;
+    };
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string logged;
+        bool notFull;
+    } cases[] = {
+        {"the healthy answer", "1\n", "1", true},
+        {"exactly 64 characters", "1" + std::string(63, 'x'), "1" + std::string(63, 'x'), true},
+        {"a long answer", "1" + std::string(1000, 'x'), "1" + std::string(63, 'x'), true},
+        {"control characters and a forged line",
+         "0\x1b[2J\r\n2026-01-01 Download_CheckFinish : Finish download.\n\x7f\xc3\xa9",
+         "0[2J2026-01-01 Download_CheckFinish : Finish download.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(server.Control(0, "flag=" + percent(c.answer)), 200);
+        LogCapture capture;
+        EXPECT_EQ(MirrorProbe(nullptr).GetNetworkNotFull(url), c.notFull);
+        std::vector<std::string> lines = capture.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), Flag(url, c.logged));
+    }
 }
 
 TEST_F(MirrorSelectorTest, CancelEndsSelectionWithoutMirrors) {
