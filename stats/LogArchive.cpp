@@ -2,14 +2,18 @@
 
 #include <zip.h>
 
+#include "app/ILog.h"
 #include "platform/win32.h"
 
-namespace {
+#include <cstdio>
+#include <memory>
 
-bool IsFile(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+// The stand-in's attributes name links as Windows does; its headers do not spell the bit.
+#ifndef FILE_ATTRIBUTE_REPARSE_POINT
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#endif
+
+namespace {
 
 std::string TempFolder() {
     wchar_t wide[MAX_PATH + 1] = {0};
@@ -22,6 +26,31 @@ std::string TempFolder() {
     if (!folder.empty() && folder.back() != platform::kPathSeparatorA)
         folder += platform::kPathSeparatorA;
     return folder;
+}
+
+// At most LogArchive::kMaxEntryBytes of a plain file; false when it is missing, a folder or
+// a link, or cannot be read. What is left out is logged under the entry's name.
+bool ReadEntry(const std::string& path, const std::string& name, std::string* data) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    // Anyone can put a link where the file is expected, to a file the user never meant to send.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        WriteLog("Log archive : %s: a link, left out.\n", name.c_str());
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+    data->resize(LogArchive::kMaxEntryBytes);
+    data->resize(std::fread(&(*data)[0], 1, data->size(), file.get()));
+    long long beyond = 0;
+    char block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) beyond += n;
+    if (beyond > 0) {
+        WriteLog("Log archive : %s: the %lld bytes after its first %lld bytes were left out.\n",
+                 name.c_str(), beyond, static_cast<long long>(LogArchive::kMaxEntryBytes));
+    }
+    return true;
 }
 
 }  // namespace
@@ -38,12 +67,16 @@ bool LogArchive::Create(const std::string& zipPath, const Entries& entries) {
     int error = 0;
     zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) return false;
+    // The archive reads its sources when it is closed: the bytes stay here until then.
+    std::vector<std::string> contents(entries.size());
     int added = 0;
-    for (const auto& entry : entries) {
-        if (!IsFile(entry.first)) continue;
-        zip_source_t* source = zip_source_file(archive, entry.first.c_str(), 0, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!ReadEntry(entries[i].first, entries[i].second, &contents[i])) continue;
+        zip_source_t* source =
+            zip_source_buffer(archive, contents[i].data(), contents[i].size(), 0);
         if (source == nullptr) continue;
-        zip_int64_t index = zip_file_add(archive, entry.second.c_str(), source, ZIP_FL_OVERWRITE);
+        zip_int64_t index =
+            zip_file_add(archive, entries[i].second.c_str(), source, ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             continue;

@@ -95,11 +95,22 @@ bool FillFindData(FindState& state, LPWIN32_FIND_DATAW data) {
 
 }  // namespace
 
+#ifndef FILE_ATTRIBUTE_REPARSE_POINT
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#endif
+
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st {};
-    if (path == nullptr || stat(path, &st) != 0) {
+    if (path == nullptr || lstat(path, &st) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
+    }
+    // A symbolic link is what Windows calls a reparse point: the attributes are the link's
+    // own, with the folder bit when it names a folder.
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        bool folder = stat(path, &target) == 0 && S_ISDIR(target.st_mode);
+        return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
     }
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
     return access(path, W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
