@@ -123,6 +123,8 @@ INT_PTR SetupDlg::OnInitDialog(HWND window) {
     }
     option.clear();
     source.clear();
+    // The records of this run carry the texts of the setup's file name from the start.
+    ParseSetupFileName();
     WriteLog("Option: %s.\n", option.c_str());
     WriteLog("Source: %s.\n", source.c_str());
     StartThread(repaintThread, &SetupDlg::RepaintLoop);

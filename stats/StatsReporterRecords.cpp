@@ -71,7 +71,9 @@ CJsonObject StatsReporter::BuildStartInstall() {
 CJsonObject StatsReporter::BuildCloseInstall(const CloseInfo& info) {
     std::lock_guard<std::mutex> guard(lock);
     std::string outcome = OutcomeWordLocked();
-    int32_t downloadSecond = Seconds(downloadEndTime, downloadStartTime);
+    // A run closed before any download began has no download time.
+    int32_t downloadSecond =
+        downloadStartTime == 0 ? 0 : Seconds(downloadEndTime, downloadStartTime);
     int32_t installSecond = Seconds(installEndTime, installStartTime);
     int32_t runSecond = Seconds(closeTime, startTime);
 

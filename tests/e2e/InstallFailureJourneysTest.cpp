@@ -172,8 +172,9 @@ TEST_F(InstallFailureJourneyTest, DownloadFolderPathTooLongIsRefusedBeforeTheDow
 }
 
 // A setup saved as clipvane_abc_def_20240426_xyz.exe: the option text "abc_def" is the
-// same in the installer's arguments, the log and the product's arguments, whether the
-// product starts by itself after the installation or from the finish page's button.
+// same in the installer's arguments, the log, the statistics records and the product's
+// arguments, whether the product starts by itself after the installation or from the finish
+// page's button.
 TEST_F(InstallFailureJourneyTest, OptionTextWithUnderscoreIsTheSameEverywhere) {
     DemoStage stage(kSmallRelease);
     SetupRun::Options options;
@@ -199,6 +200,13 @@ TEST_F(InstallFailureJourneyTest, OptionTextWithUnderscoreIsTheSameEverywhere) {
     EXPECT_EQ(log.find("abcdef"), std::string::npos) << log;
     std::string product = run.ProductRecord();
     EXPECT_NE(product.find("arg=--runapp\n" + productArgs[0]), std::string::npos) << product;
+    std::vector<StatsRecord> records = StatsRecords(stage);
+    EXPECT_EQ(records.size(), 2u);
+    for (const StatsRecord& record : records) {
+        SCOPED_TRACE(record.installStatus);
+        EXPECT_EQ(record.option, "abc_def");
+        EXPECT_EQ(record.source, "xyz");
+    }
 
     // Started from the finish page. The new process numbers its pictures from 1 again.
     std::filesystem::remove_all(run.Shots());

@@ -65,7 +65,8 @@ struct StatsRecord {
     std::string installStatus;  // "start" for the start record
     std::string closeWay;
     std::string autoInstall;
-    int files = 0;  // attachments sent with the record
+    std::string option, source;  // the texts of the setup's file name
+    int files = 0;               // attachments sent with the record
 };
 
 // The records, in arrival order.
@@ -85,6 +86,8 @@ inline std::vector<StatsRecord> StatsRecords(const DemoStage& stage) {
         record.installStatus = FindText(data, "install_status");
         record.closeWay = FindText(data, "close_way");
         record.autoInstall = FindText(data, "auto_install");
+        record.option = FindText(data, "option");
+        record.source = FindText(data, "source");
         record.files = cJSON_GetArraySize(cJSON_GetObjectItemCaseSensitive(doc, "files"));
         if (!record.installStatus.empty()) records.push_back(record);
         cJSON_Delete(doc);

@@ -68,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelledPhase{"Install", true, "install_cancel", "install_second"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run closed before any download began has downloaded for no time at all.
+TEST_F(CloseFiguresTest, RunClosedBeforeAnyDownloadReportsNoDownloadTime) {
+    struct Case {
+        const char* name;
+        bool installRequested;
+        const char* word;
+    } cases[] = {
+        {"closed on the welcome page", false, "cancel"},
+        {"closed after Install, before the download began", true, "donwload_cancel"},
+    };
+    size_t posted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reporter = MakeReporter();
+        if (c.installRequested) reporter->MarkInstallRequested();
+        ASSERT_TRUE(reporter->SendCloseReport(CloseInfo()));
+        CJsonObject install = CloseInstall(posted++);
+        EXPECT_EQ(Text(install, "install_status"), c.word);
+        EXPECT_EQ(Number(install, "download_second"), 0) << install.ToString();
+    }
+}
+
 TEST_F(CloseFiguresTest, MilestonesAfterTheCloseStartedDoNotChangeTheRecord) {
     ASSERT_TRUE(server.SetMode("delay:" + std::to_string(kUserDelayMs), "user"));
     auto reporter = MakeReporter();
