@@ -76,6 +76,10 @@ add_custom_command(OUTPUT ${CV_RESOURCE_SCRIPT}
   DEPENDS ${cv_rc_deps}
   COMMENT "Writing the resource script"
   VERBATIM)
+# The script's text stays the same when only a file it includes changed (a release's
+# manifest, a bitmap), and windres writes no dependency file: the compiled script depends
+# on those files itself.
+set_source_files_properties(${CV_RESOURCE_SCRIPT} PROPERTIES OBJECT_DEPENDS "${cv_rc_deps}")
 
 if(CV_WINCHECK)
   include_directories(SYSTEM ${CV_WINCHECK_INCLUDE})
