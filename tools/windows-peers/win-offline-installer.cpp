@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <string>
 
+#include "InstallerProgress.h"
 #include "PeerRecord.h"
 
 namespace {
@@ -55,33 +56,6 @@ void RecordArguments(int argc, wchar_t** argv) {
     WriteRecord(file, args);
     WriteRecord(file + L".cmdline", Utf8(GetCommandLineW()));
 }
-
-class Progress {
-public:
-    explicit Progress(const std::wstring& name) {
-        if (name.empty()) return;
-        mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name.c_str());
-        if (mapping != nullptr)
-            view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        if (view == nullptr)
-            std::fwprintf(stderr, L"win-offline-installer: no progress channel \"%ls\"\n",
-                          name.c_str());
-    }
-    ~Progress() {
-        if (view != nullptr) UnmapViewOfFile(view);
-        if (mapping != nullptr) CloseHandle(mapping);
-    }
-    void Set(int tenths) {
-        if (view == nullptr) return;
-        char text[32];
-        std::snprintf(text, sizeof(text), "pos:%d", tenths);
-        std::memcpy(view, text, std::strlen(text) + 1);
-    }
-
-private:
-    HANDLE mapping = nullptr;
-    char* view = nullptr;
-};
 
 bool CreateFolders(const std::wstring& path) {
     if (path.empty()) return false;
@@ -139,7 +113,7 @@ int wmain(int argc, wchar_t** argv) {
     const DWORD stepMs = stepSetting.empty()
                              ? 300
                              : static_cast<DWORD>(std::wcstoul(stepSetting.c_str(), nullptr, 10));
-    Progress progress(switches.progressName);
+    InstallerProgress progress(switches.progressName);
     for (int tenths = 0; tenths <= 900; tenths += 100) {
         progress.Set(tenths);
         Sleep(stepMs);
