@@ -10,6 +10,8 @@ option(CV_WINCHECK "Compile the objects and the resource script only, without th
 set(CV_WINCHECK_INCLUDE "" CACHE PATH "Folder of the third-party headers for CV_WINCHECK")
 set(CV_EXTRA_RESOURCE_LISTS "" CACHE STRING
   "Further resource lists, such as a release's download manifests (xml 501, xml 502)")
+set(CV_DEPLOYMENT_DEFINITIONS "" CACHE STRING
+  "A deployment's hosts for the product configuration (CV_SCHEME, CV_WEB_HOST, CV_STATS_HOST...)")
 
 enable_language(RC)
 
@@ -35,29 +37,32 @@ foreach(dir app setup download net install skin lang stats sysinfo)
   list(APPEND CV_PART_SOURCES ${sources})
 endforeach()
 
+# Only the product configuration reads the deployment's hosts, so another deployment
+# rebuilds that one file.
+if(CV_DEPLOYMENT_DEFINITIONS)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/app/ClipvaneProductConfig.cpp PROPERTIES
+    COMPILE_DEFINITIONS "${CV_DEPLOYMENT_DEFINITIONS}")
+endif()
+
 # The resource script, written at build time from the resource lists so that it always
 # holds what the lists name.
 set(cv_lists ${CMAKE_SOURCE_DIR}/resources/resources.list ${CV_EXTRA_RESOURCE_LISTS})
 set(cv_rc_deps ${CMAKE_SOURCE_DIR}/resources/WriteResourceScript.cmake
-  ${CMAKE_SOURCE_DIR}/resources/app.manifest.in)
+  ${CMAKE_SOURCE_DIR}/resources/ResourceList.cmake ${CMAKE_SOURCE_DIR}/resources/app.manifest.in)
 set(cv_has_manifest FALSE)
-foreach(list ${cv_lists})
-  get_filename_component(dir "${list}" DIRECTORY)
-  file(STRINGS "${list}" lines)
-  list(APPEND cv_rc_deps "${list}")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([^ \t]+)[ \t]+([0-9]+)[ \t]+(.*)$" AND NOT CMAKE_MATCH_1 STREQUAL "string")
-      set(file "${dir}/${CMAKE_MATCH_3}")
-      if(CMAKE_MATCH_1 STREQUAL "#2")
-        string(REGEX REPLACE "\\.png$" ".bmp" file "${file}")
-      elseif(CMAKE_MATCH_1 STREQUAL "#14")
-        string(REGEX REPLACE "\\.png$" ".ico" file "${file}")
-      elseif(CMAKE_MATCH_1 STREQUAL "xml" AND CMAKE_MATCH_2 MATCHES "^50[12]$")
-        set(cv_has_manifest TRUE)
-      endif()
-      list(APPEND cv_rc_deps "${file}")
+include(${CMAKE_SOURCE_DIR}/resources/ResourceList.cmake)
+macro(cv_rc_dependency type id arg path)
+  if(NOT "${type}" STREQUAL "string")
+    cv_windows_resource_file(file "${type}" "${path}")
+    list(APPEND cv_rc_deps "${file}")
+    if("${type}" STREQUAL "xml" AND "${id}" MATCHES "^50[12]$")
+      set(cv_has_manifest TRUE)
     endif()
-  endforeach()
+  endif()
+endmacro()
+foreach(list ${cv_lists})
+  list(APPEND cv_rc_deps "${list}")
+  cv_foreach_resource("${list}" cv_rc_dependency)
 endforeach()
 if(NOT cv_has_manifest)
   message(WARNING "No resource list names a download manifest (xml 501, xml 502): the setup "
@@ -71,6 +76,10 @@ add_custom_command(OUTPUT ${CV_RESOURCE_SCRIPT}
   DEPENDS ${cv_rc_deps}
   COMMENT "Writing the resource script"
   VERBATIM)
+# The script's text stays the same when only a file it includes changed (a release's
+# manifest, a bitmap), and windres writes no dependency file: the compiled script depends
+# on those files itself.
+set_source_files_properties(${CV_RESOURCE_SCRIPT} PROPERTIES OBJECT_DEPENDS "${cv_rc_deps}")
 
 if(CV_WINCHECK)
   include_directories(SYSTEM ${CV_WINCHECK_INCLUDE})
@@ -80,6 +89,13 @@ if(CV_WINCHECK)
   return()
 endif()
 
+if(NOT MSVC)
+  # mingw-w64 links the libraries that scripts/winbuild builds: static, with the static
+  # C and C++ runtimes.
+  set(Boost_USE_STATIC_LIBS ON)
+  set(Boost_USE_STATIC_RUNTIME ON)
+  set(OPENSSL_USE_STATIC_LIBS ON)
+endif()
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Boost REQUIRED COMPONENTS thread date_time)
@@ -95,3 +111,6 @@ if(MSVC)
 else()
   target_link_options(clipvane-setup PRIVATE -municode -static)
 endif()
+
+# The Windows stand-ins of the setup's peers, for scripts/winjourney.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/windows-peers ${CMAKE_BINARY_DIR}/windows-peers)

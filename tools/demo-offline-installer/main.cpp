@@ -10,6 +10,7 @@
 //   DEMO_INSTALLER_EXIT_CODE_FILE  the same, read from this file at each run (absent: no
 //                              failure), so that a test can let a later run succeed
 //   DEMO_PRODUCT_FILE          the product executable to install (default: the built one)
+#include "InstallerProgress.h"
 #include "app/ProductConfig.h"
 #include "install/CMyRegKey.h"
 #include "install/FolderHelpers.h"
@@ -94,33 +95,6 @@ std::string Narrow(const std::wstring& text) {
     out.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
     return out;
 }
-
-class Progress {
-public:
-    explicit Progress(const std::string& name) {
-        if (name.empty()) return;
-        mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, Wide(name).c_str());
-        if (mapping != nullptr)
-            view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        if (view == nullptr)
-            std::fprintf(stderr, "demo-offline-installer: no progress channel \"%s\"\n",
-                         name.c_str());
-    }
-    ~Progress() {
-        if (view != nullptr) UnmapViewOfFile(view);
-        if (mapping != nullptr) CloseHandle(mapping);
-    }
-    void Set(int tenths) {
-        if (view == nullptr) return;
-        char text[32];
-        std::snprintf(text, sizeof(text), "pos:%d", tenths);
-        std::memcpy(view, text, std::strlen(text) + 1);
-    }
-
-private:
-    HANDLE mapping = nullptr;
-    char* view = nullptr;
-};
 
 bool CopyFileBytes(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
@@ -238,7 +212,7 @@ int main(int argc, char** argv) {
 
     const char* stepSetting = std::getenv("DEMO_INSTALLER_STEP_MS");
     const DWORD stepMs = stepSetting != nullptr ? static_cast<DWORD>(std::atoi(stepSetting)) : 300;
-    Progress progress(switches.progressName);
+    InstallerProgress progress(Wide(switches.progressName));
     for (int tenths = 0; tenths <= 900; tenths += 100) {
         progress.Set(tenths);
         Sleep(stepMs);
