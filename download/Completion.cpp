@@ -13,7 +13,15 @@ void Completion::Notify(int code, int a, int b) {
         std::lock_guard<std::mutex> guard(callbackLock);
         target = callback;
     }
-    if (target) target(code, a, b);
+    if (!target) return;
+    if (code != 3) {
+        target(code, a, b);
+        return;
+    }
+    std::lock_guard<std::mutex> order(progressLock);
+    if (a < lastProgress) return;
+    lastProgress = a;
+    target(code, a, b);
 }
 
 bool Completion::Claim() {

@@ -5,6 +5,7 @@
 
 #include "download/IDownloader.h"
 
+#include <atomic>
 #include <mutex>
 
 class Completion {
@@ -16,8 +17,11 @@ public:
     HRESULT SetCallback(DownloadCallback function);
     void Notify(int code, int a, int b);
 
-    // Under the owner's lock: a new attempt may end again.
-    void Reset() { endReported = false; }
+    // Under the owner's lock: a new attempt may end again, and its progress starts anew.
+    void Reset() {
+        endReported = false;
+        lastProgress = 0;
+    }
     // Under the owner's lock: true for the first end of an attempt, which the caller then
     // reports; false when the end was reported already.
     bool Claim();
@@ -26,5 +30,9 @@ public:
 private:
     std::mutex callbackLock;
     DownloadCallback callback;
+    // Link threads report progress in any order; the reports go out one at a time and
+    // never step back.
+    std::mutex progressLock;
+    std::atomic<int> lastProgress{0};
     bool endReported = false;
 };

@@ -64,6 +64,7 @@ bool Dispatcher::Pass() {
                 break;
         }
     }
+    host.StartWaitingWork();
     return true;
 }
 

@@ -39,6 +39,12 @@ DownloaderCurl::~DownloaderCurl() {
 void DownloaderCurl::JoinLinkThreads() { linkThreads.JoinAll(); }
 
 void DownloaderCurl::ResetAttempt() {
+    // The threads of an earlier attempt end before its state is cleared: one still at work
+    // could otherwise claim this attempt's end. A start while one runs replaces it.
+    if (running) Stop();
+    JoinWorker();
+    dispatcher.reset();
+    JoinLinkThreads();
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     cancelled = false;
     running = false;
@@ -86,7 +92,8 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
     }
     // A file already there is accepted by the same rule as a finished download; what it
     // holds of the release otherwise is kept.
-    ExistingFile existing = ResumeScan::Scan(reading.item);
+    ExistingFile existing = ResumeScan::Scan(reading.item, &cancelled);
+    if (cancelled) return E_ABORT;
     if (existing.release) {
         EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
         return S_OK;
@@ -163,7 +170,10 @@ HRESULT DownloaderCurl::InitDownload() {
     linksPlanned = count * per;
     links.Clear();
     if (!cancelled) running = true;
-    for (const PlannedRange& range : ranges.Plan(total, kept, count, per)) {
+    std::vector<PlannedRange> first = ranges.Plan(total, kept, count, per);
+    // What an earlier run left counts as done, so that progress runs from there to the end.
+    downloaded = ranges.KeptBytes();
+    for (const PlannedRange& range : first) {
         const char* url = mirrors.Used()[static_cast<size_t>(range.mirror)].url;
         BeginDownloadItem(links.Add(url, range.start, range.end, 0));
         if (error == DownloadMallocError) return E_FAIL;
@@ -211,7 +221,9 @@ HRESULT DownloaderCurl::Stop() {
 }
 
 bool DownloaderCurl::NearlyDone() const {
-    return total > 0 && (ranges.KeptBytes() + downloaded) * 10 > total * 9;
+    // Of what this run fetches: what an earlier run left says nothing about stalls now.
+    int64_t kept = ranges.KeptBytes();
+    return total > kept && (downloaded - kept) * 10 > (total - kept) * 9;
 }
 
 size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t size) {
@@ -264,6 +276,7 @@ void DownloaderCurl::OnLinkEnded(LinkItem& link, int result, bool badReply) {
         RangeTransfer::Settle(link, result, badReply, GetTickCount());
         state = link.state;
         result = link.result;
+        StartWaitingWork();
     }
     CheckFinish(link);
     if (result == CURLE_OK || state == kLinkRetired) {
@@ -292,7 +305,9 @@ bool DownloaderCurl::VerifyWhenIdle(bool* ownVerification) {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         if (*ownVerification) verifying = false;
         *ownVerification = false;
-        if (!links.AllEnded() || ranges.AnyWaiting() || !running || verifying) return false;
+        if (!links.AllEnded() || ranges.AnyWaiting() || repairs.AnyWaiting() || !running ||
+            verifying)
+            return false;
         verifying = true;
         *ownVerification = true;
     }
@@ -338,6 +353,19 @@ int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
 
 HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
+    // Damage may be spread over hundreds of chunks: their repairs take turns on as many
+    // links as the download planned, never a thread and a connection each at once.
+    if (links.Busy() >= linksPlanned) {
+        repairs.Wait(start, end);
+        WriteLog("Download_RepairData : waits for a free link, start(%d), end(%d).\n",
+                 static_cast<int>(start), static_cast<int>(end));
+        return S_OK;
+    }
+    return StartRepair(start, end);
+}
+
+HRESULT DownloaderCurl::StartRepair(int64_t start, int64_t end) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
     MirrorTarget target = RepairPlanner::Target(links, mirrors, start, end);
     if (target.url.empty()) {
         WriteLog("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
@@ -350,6 +378,23 @@ HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
     WriteLog("Download_RepairData : GetBestURL Info, start(%d), end(%d), ID(%d).\n",
              static_cast<int>(start), static_cast<int>(end), link.id);
     return BeginDownloadItem(link) == S_OK ? S_OK : E_INVALIDARG;
+}
+
+void DownloaderCurl::StartWaitingWork() {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    while (running && links.Busy() < linksPlanned) {
+        // A repair that finds no mirror now is found again by the next verification.
+        int64_t start = 0, end = 0;
+        if (repairs.TakeWaiting(&start, &end)) {
+            StartRepair(start, end);
+            continue;
+        }
+        PlannedRange range;
+        if (!ranges.TakeWaiting(&range)) return;
+        const LinkItem* best = links.Fastest(nullptr);
+        std::string url = best ? best->url : mirrors.Used()[static_cast<size_t>(range.mirror)].url;
+        BeginDownloadItem(links.Add(url, range.start, range.end, 0));
+    }
 }
 
 void DownloaderCurl::FailForGood(const LinkItem& link) {

@@ -81,6 +81,7 @@ public:
     // *repairsStarted tells whether repair links were started; *unrepairable whether a
     // damaged chunk could not get one.
     int CheckHash(bool* repairsStarted = nullptr, bool* unrepairable = nullptr);
+    // Fetches [start, end] again, at once or, when every planned link is busy, in turn.
     HRESULT RepairData(int64_t start, int64_t end);
 
 private:
@@ -128,6 +129,9 @@ private:
     void StartLink(LinkItem& link) override { BeginDownloadItem(link); }
     void JoinEndedLinks() override { linkThreads.JoinEnded(); }
     bool TakeWaitingRange(PlannedRange* range) override { return ranges.TakeWaiting(range); }
+    void StartWaitingWork() override;
+    // Starts a link that fetches [start, end] again from the best mirror for it.
+    HRESULT StartRepair(int64_t start, int64_t end);
     void FailForGood(const LinkItem& link) override;
     void VerifyAtEnd() override;
 

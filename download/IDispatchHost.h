@@ -22,6 +22,8 @@ public:
     virtual void StartLink(LinkItem& link) = 0;
     // The next planned range that waits for a free link.
     virtual bool TakeWaitingRange(PlannedRange* range) = 0;
+    // Starts waiting repairs and ranges while fewer links hold a transfer than planned.
+    virtual void StartWaitingWork() = 0;
     // Joins the threads of links whose transfer has ended; without the lock.
     virtual void JoinEndedLinks() = 0;
     // A range has nowhere left to go: the download stops running, with the link's

@@ -30,6 +30,12 @@ bool LinkTable::AllEnded() const {
     return true;
 }
 
+int LinkTable::Busy() const {
+    return static_cast<int>(std::count_if(links.begin(), links.end(), [](const auto& entry) {
+        return entry.second.handle != nullptr;
+    }));
+}
+
 const LinkItem* LinkTable::Fastest(const std::string* exclude) const {
     const LinkItem* best = nullptr;
     for (auto& entry : links) {

@@ -28,6 +28,8 @@ public:
     // No link holds a transfer and no failed range waits to be moved; logs the first link
     // that is still busy.
     bool AllEnded() const;
+    // Links that hold a transfer (and its thread and connection).
+    int Busy() const;
     // The fastest link in state 0, 1 or 3 on another URL than exclude (a later link wins
     // only when strictly faster); null when none has a speed.
     const LinkItem* Fastest(const std::string* exclude) const;

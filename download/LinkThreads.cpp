@@ -2,11 +2,19 @@
 
 #include "download/RangeTransfer.h"
 
+#include <new>
 #include <system_error>
 
 bool LinkThreads::Start(std::function<void()> body, int* number) {
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> guard(lock);
+    // Room first: a vector that failed to grow after the thread started would destroy
+    // a running thread, which ends the process.
+    try {
+        if (threads.size() == threads.capacity()) threads.reserve(2 * threads.size() + 8);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     try {
         threads.push_back({std::thread([body, ended] {
                                body();

@@ -42,8 +42,9 @@ std::vector<UrlKilobytes> MirrorPool::Kilobytes(const LinkTable& links) const {
             entry.kilobytes = static_cast<int64_t>(CdnKilobytes(links));
         } else {
             const std::string& host = mirror.host;
+            // By the host exactly: "10.0.0.1" is a part of "10.0.0.12".
             entry.kilobytes = static_cast<int64_t>(links.KilobytesWhere(
-                [&host](const std::string& url) { return url.find(host) != std::string::npos; }));
+                [&host](const std::string& url) { return ExtractHost(url) == host; }));
         }
         result.push_back(entry);
     }

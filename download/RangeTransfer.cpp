@@ -88,6 +88,9 @@ void RangeTransfer::Settle(LinkItem& link, int result, bool badReply, uint32_t n
     link.finishTick = now;
     LinkSpeed::OnEnded(link);
     if (badReply) link.result = CURLE_RANGE_ERROR;
+    // A complete range has succeeded however its reply ended: a body that ran on past the
+    // range, or a range lowered by a split while it ran, ends the transfer with an error.
+    if (!badReply && link.pos > link.end) link.result = CURLE_OK;
     if (link.result == CURLE_OK && link.pos <= link.end) link.result = CURLE_PARTIAL_FILE;
     if (link.state == kLinkRunning) link.state = link.result == CURLE_OK ? kLinkDone : kLinkFailed;
     link.handle = nullptr;
@@ -109,11 +112,11 @@ bool RangeTransfer::ReplyMatches() {
     curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_RESPONSE_CODE, &code);
     if (code == 206) return ContentRangeMatches(contentRange, requestStart, requestEnd, total);
     if (code == 200) {
-        // A server that ignores ranges sends the whole file: usable only when that is
-        // exactly what was asked for.
+        // A server that ignores ranges sends the whole file: usable only when the whole
+        // file is what was asked for. A 200 of another range's length is some other body.
         curl_off_t length = -1;
         curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        return requestStart == 0 && length == requestEnd + 1;
+        return requestStart == 0 && requestEnd == total - 1 && length == total;
     }
     return false;
 }

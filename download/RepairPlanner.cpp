@@ -8,6 +8,26 @@
 void RepairPlanner::Reset() {
     std::lock_guard<std::mutex> guard(lock);
     counts.clear();
+    waiting.clear();
+}
+
+void RepairPlanner::Wait(int64_t start, int64_t end) {
+    std::lock_guard<std::mutex> guard(lock);
+    waiting.emplace_back(start, end);
+}
+
+bool RepairPlanner::TakeWaiting(int64_t* start, int64_t* end) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (waiting.empty()) return false;
+    *start = waiting.front().first;
+    *end = waiting.front().second;
+    waiting.pop_front();
+    return true;
+}
+
+bool RepairPlanner::AnyWaiting() {
+    std::lock_guard<std::mutex> guard(lock);
+    return !waiting.empty();
 }
 
 bool RepairPlanner::Allow(int64_t chunk) {

@@ -8,6 +8,7 @@
 #include "download/MirrorPool.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -38,6 +39,10 @@ public:
     // unless the chunk has been repaired too often. Holds no lock while repair runs.
     RepairOutcome RepairChunks(const std::vector<int64_t>& chunks, int64_t size,
                                const std::function<bool(int64_t, int64_t)>& repair);
+    // A repair that waits for a free link, in the order of the chunks.
+    void Wait(int64_t start, int64_t end);
+    bool TakeWaiting(int64_t* start, int64_t* end);
+    bool AnyWaiting();
     // The mirror to fetch [start, end] again from, else the CDN fallback (recorded as a
     // repair switch), else none. Under the owner's lock.
     static MirrorTarget Target(const LinkTable& links, MirrorPool& mirrors, int64_t start,
@@ -52,4 +57,5 @@ private:
 
     std::mutex lock;
     std::map<int64_t, int> counts;
+    std::deque<std::pair<int64_t, int64_t>> waiting;
 };

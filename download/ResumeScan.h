@@ -1,11 +1,12 @@
 // What a file left at the output path by an earlier run holds of the release. No record
 // of the earlier run is kept or trusted: a chunk counts only by its digest. A file of
-// another size holds nothing to keep, and one that is the release (by the one rule of
-// ChunkVerifier) need not be downloaded at all.
+// another size holds nothing to keep and is not read; one that is the release (its whole
+// digest matches, or each of its chunks matches) need not be downloaded at all.
 #pragma once
 
 #include "download/DownloadItem.h"
 
+#include <atomic>
 #include <vector>
 
 struct ExistingFile {
@@ -19,7 +20,7 @@ struct ExistingFile {
 
 class ResumeScan {
 public:
-    // Reads the file at item.path as far as needed: the whole digest, and only when that
-    // does not match and the size is the release's, the digest of every chunk.
-    static ExistingFile Scan(const DownloadItem& item);
+    // Reads the file at item.path once, digesting the whole and every chunk together. A
+    // raised cancel flag (checked per chunk) ends the scan with nothing kept.
+    static ExistingFile Scan(const DownloadItem& item, const std::atomic<bool>* cancel);
 };

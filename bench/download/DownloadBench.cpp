@@ -4,7 +4,8 @@
 // by side in one run: equal mirrors; one slow mirror; two dead; one that trickles at
 // 1 KiB/s and one at 100 B/s a link; a run killed at 90 % and started again. Then
 // whole-file MD5 speed against `openssl md5`. Prints figures; asserts nothing.
-//   bench_download [--size-mib N]
+// The restart is also given as a share of the full run with equal mirrors.
+//   bench_download [--size-mib N] [--resume-only]   (--resume-only: those two scenarios)
 #include "download/Md5Digest.h"
 
 #include <curl/curl.h>
@@ -160,8 +161,8 @@ void Report(const Scenario& scenario, const Run& run, double ideal, const std::s
     fflush(stdout);
 }
 
-void RunScenario(const Scenario& scenario, const std::string& dir, const std::string& file,
-                 double size) {
+Run RunScenario(const Scenario& scenario, const std::string& dir, const std::string& file,
+                double size) {
     std::string ready = dir + "/ready";
     unlink(ready.c_str());
     std::vector<std::string> args = {kServer, "--file", file, "--ready-file", ready};
@@ -195,6 +196,7 @@ void RunScenario(const Scenario& scenario, const std::string& dir, const std::st
     Wait(server);
     unlink(output.c_str());
     Report(scenario, run, toFetch / scenario.aggregate, extra);
+    return run;
 }
 
 double TimeOpenssl(const std::string& file) {
@@ -214,7 +216,12 @@ double TimeEngine(const std::string& file) {
 
 int main(int argc, char** argv) {
     size_t mib = 400;
-    if (argc == 3 && std::string(argv[1]) == "--size-mib") mib = static_cast<size_t>(atoi(argv[2]));
+    bool resumeOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--size-mib" && i + 1 < argc) mib = static_cast<size_t>(atoi(argv[++i]));
+        if (arg == "--resume-only") resumeOnly = true;
+    }
     curl_global_init(CURL_GLOBAL_ALL);
     char pattern[] = "/tmp/cv-bench-XXXXXX";
     std::string dir = mkdtemp(pattern);
@@ -252,18 +259,32 @@ int main(int argc, char** argv) {
          true},
         {"4 equal, killed at 90 %, again", four, 8 * r, 3.0, true, true},
     };
-    for (auto& scenario : scenarios) RunScenario(scenario, dir, file, size);
-
-    // Warm the cache, then take the best of three for each.
-    TimeOpenssl(file);
-    double openssl = 1e9, engine = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        openssl = std::min(openssl, TimeOpenssl(file));
-        engine = std::min(engine, TimeEngine(file));
+    // The restart is measured against the full run with equal mirrors of the same run.
+    double full = 0, restart = 0;
+    for (auto& scenario : scenarios) {
+        if (resumeOnly && !scenario.resume && &scenario != &scenarios.front()) continue;
+        Run run = RunScenario(scenario, dir, file, size);
+        if (&scenario == &scenarios.front()) full = run.seconds;
+        if (scenario.resume) restart = run.seconds;
     }
-    printf("whole-file MD5: engine %.0f MiB/s, openssl md5 %.0f MiB/s, %.0f%% (target 90%%: %s)\n",
-           mib / engine, mib / openssl, 100.0 * openssl / engine,
-           openssl / engine >= 0.9 ? "met" : "MISSED");
+    if (full > 0) {
+        printf("restart after a kill at 90 %%: %.2f s, %.3f of a full run (target 0.15: %s)\n",
+               restart, restart / full, restart / full <= 0.15 ? "met" : "MISSED");
+    }
+
+    if (!resumeOnly) {
+        // Warm the cache, then take the best of three for each.
+        TimeOpenssl(file);
+        double openssl = 1e9, engine = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            openssl = std::min(openssl, TimeOpenssl(file));
+            engine = std::min(engine, TimeEngine(file));
+        }
+        printf(
+            "whole-file MD5: engine %.0f MiB/s, openssl md5 %.0f MiB/s, %.0f%% (target 90%%: %s)\n",
+            mib / engine, mib / openssl, 100.0 * openssl / engine,
+            openssl / engine >= 0.9 ? "met" : "MISSED");
+    }
     for (const char* name : {"/setup.exe", "/manifest.xml", "/ready", "/fetch.log", "/first.log"})
         unlink((dir + name).c_str());
     rmdir(dir.c_str());

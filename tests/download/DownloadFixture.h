@@ -73,6 +73,8 @@ public:
         return [this](int code, int a, int b) {
             std::lock_guard<std::mutex> guard(lock);
             if (code == 3) {
+                if (progress == 0) firstProgress = a;
+                if (a < lastProgress) wentBack = true;
                 ++progress;
                 lastProgress = a;
             } else if (code == 4 || code == 5) {
@@ -91,7 +93,8 @@ public:
     void Reset() {
         std::lock_guard<std::mutex> guard(lock);
         ends.clear();
-        endA = endB = progress = lastProgress = linkEnds = 0;
+        endA = endB = progress = firstProgress = lastProgress = linkEnds = 0;
+        wentBack = false;
     }
 
     // The first end code (4 or 5), or 0 when none came in time.
@@ -113,6 +116,24 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return progress;
     }
+    // The end codes in the order they came.
+    std::vector<int> Ends() {
+        std::lock_guard<std::mutex> guard(lock);
+        return ends;
+    }
+    int FirstProgress() {
+        std::lock_guard<std::mutex> guard(lock);
+        return firstProgress;
+    }
+    int LastProgress() {
+        std::lock_guard<std::mutex> guard(lock);
+        return lastProgress;
+    }
+    // A progress report was lower than the one before it.
+    bool ProgressWentBack() {
+        std::lock_guard<std::mutex> guard(lock);
+        return wentBack;
+    }
     int LinkEnds() {
         std::lock_guard<std::mutex> guard(lock);
         return linkEnds;
@@ -122,7 +143,8 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> ends;
-    int endA = 0, endB = 0, progress = 0, lastProgress = 0, linkEnds = 0;
+    int endA = 0, endB = 0, progress = 0, firstProgress = 0, lastProgress = 0, linkEnds = 0;
+    bool wentBack = false;
 };
 
 // Waits (generously) until the downloader has cleared its running flag.

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,34 @@ TEST_F(DownloadTest, StopWhileMirrorsAreProbedEndsWithoutAReportOrFile) {
     EXPECT_FALSE(testsupport::Exists(Output()));
 }
 
+TEST_F(DownloadTest, StartingAgainRightAfterAFailureReportsOnlyTheNewAttemptsEnd) {
+    MakeFile(64 * 1048576);
+    // Every range fails, so the attempt fails for good and then reads the whole file to
+    // verify it: a start as soon as IsRunning turns false falls into that read.
+    MirrorServer server(Source(), {At("127.0.0.2", "reset-after:0")});
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(recorder.Callback());
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    // IsRunning is true from the start, so the wait ends only when the attempt failed.
+    ASSERT_TRUE(dltest::WaitNotRunning(*downloader, 60));
+    server.SetFault(0, "none");
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    // The first attempt's end, if it comes at all, comes before the second has started.
+    size_t before = recorder.Ends().size();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (recorder.Ends().size() == before && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(dltest::WaitNotRunning(*downloader, 90));
+    std::vector<int> ends = recorder.Ends();
+    ends.erase(ends.begin(), ends.begin() + static_cast<long>(before));
+    EXPECT_EQ(ends, std::vector<int>{5});
+    EXPECT_EQ(downloader->GetStatus(), 5);
+    EXPECT_TRUE(OutputMatches());
+}
+
 TEST_F(DownloadTest, IgnoreRangeMirrorNeverCorruptsTheFile) {
     MakeFile(3 * 1048576 + 7);
     MirrorServer server(Source(), {At("127.0.0.2", "ignore-range"), At("127.0.0.3")});
@@ -262,35 +291,59 @@ TEST_F(DownloadTest, FinishedLinkSplitsTheLargestRemainingRange) {
 }
 
 TEST_F(DownloadTest, StalledLinkIsMovedToAnotherMirror) {
-    MakeFile(2 * 1048576);
-    // The other mirror's links take long enough that the stalled ones have gone quiet by
-    // the time any link is free to take their rest.
-    MirrorServer server(Source(),
-                        {At("127.0.0.2", "stall-after:65536"), At("127.0.0.3", "none", 150000)});
-    ASSERT_EQ(Download(server.Urls()), 5);
-    EXPECT_TRUE(OutputMatches());
-    // Moved by the stall rule, not failed by a time-out: each stalled link was retired where
-    // it stopped, keeping what it had received, and the rest went to the other mirror.
-    auto links = Snapshot().links;
-    int stalled = 0;
-    for (auto& entry : links) {
-        const LinkItem& link = entry.second;
-        if (link.url != server.Urls()[0]) continue;
-        ++stalled;
-        EXPECT_EQ(link.state, kLinkRetired) << link.id;
-        EXPECT_GT(link.pos, link.start) << link.id;
-        EXPECT_EQ(link.pos, link.end + 1) << link.id;
-        int movedOn = 0;
-        for (auto& other : links) {
-            const LinkItem& next = other.second;
-            if (next.start == link.pos && next.attempts == link.attempts + 1 &&
-                next.url == server.Urls()[1])
-                ++movedOn;
+    struct Case {
+        const char* name;
+        size_t size;
+        std::vector<size_t> holes;  // chunks missing from a file an earlier run left; none: fresh
+        std::string stall;
+        uint64_t otherRate;
+    } cases[] = {
+        // The other mirror's links take long enough that the stalled ones have gone quiet
+        // by the time any link is free to take their rest.
+        {"fresh download", 2 * 1048576, {}, "stall-after:65536", 150000},
+        // What the earlier run left does not make this one "nearly done": the other
+        // mirror's links are still busy when the library's own time-out would strike.
+        {"resumed with 94 % kept", 32 * 1048576, {0, 16}, "stall-after:458752", 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile(c.size);
+        std::remove(Output().c_str());
+        if (!c.holes.empty()) {
+            std::string earlier = content;
+            for (size_t chunk : c.holes) earlier.replace(chunk * 1048576, 1048576, 1048576, '\0');
+            testsupport::WriteFile(Output(), earlier);
         }
-        EXPECT_EQ(movedOn, 1) << link.id;
+        MirrorServer server(Source(),
+                            {At("127.0.0.2", c.stall), At("127.0.0.3", "none", c.otherRate)});
+        recorder.Reset();
+        ASSERT_EQ(Download(server.Urls()), 5);
+        EXPECT_TRUE(OutputMatches());
+        // Moved by the stall rule, not failed by a time-out: each stalled link was retired
+        // where it stopped, keeping what it had received, and the rest went to the other
+        // mirror.
+        auto links = Snapshot().links;
+        int stalled = 0;
+        for (auto& entry : links) {
+            const LinkItem& link = entry.second;
+            if (link.url != server.Urls()[0]) continue;
+            ++stalled;
+            EXPECT_EQ(link.state, kLinkRetired) << link.id;
+            EXPECT_GT(link.pos, link.start) << link.id;
+            EXPECT_EQ(link.pos, link.end + 1) << link.id;
+            int movedOn = 0;
+            for (auto& other : links) {
+                const LinkItem& next = other.second;
+                if (next.start == link.pos && next.attempts == link.attempts + 1 &&
+                    next.url == server.Urls()[1])
+                    ++movedOn;
+            }
+            EXPECT_EQ(movedOn, 1) << link.id;
+        }
+        EXPECT_EQ(stalled, 2);
+        EXPECT_TRUE(downloader->GetSwitchInfo().empty());
+        downloader.reset();
     }
-    EXPECT_EQ(stalled, 2);
-    EXPECT_TRUE(downloader->GetSwitchInfo().empty());
 }
 
 TEST_F(DownloadTest, CdnFallbackTakesRangesNoOtherMirrorCanServe) {
@@ -334,6 +387,35 @@ TEST_F(DownloadTest, CorruptChunkIsRepairedFromAnotherMirror) {
     EXPECT_TRUE(OutputMatches());
     EXPECT_EQ(downloader->GetRepairUrl(), server.Urls()[1]);
     EXPECT_EQ(recorder.EndCount(), 1);
+}
+
+TEST_F(DownloadTest, RepairsRunNoMoreLinksAtOnceThanPlanned) {
+    MakeFile(16 * 1048576);
+    // One mirror serves another build of the same size: every chunk it wrote is damaged
+    // and fetched again from the other, slower one.
+    MirrorServer server(
+        Source(), {At("127.0.0.2", "corrupt:0:16777216"), At("127.0.0.3", "none", 2 * 1048576)});
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+    downloader = std::make_unique<DownloaderCurl>();
+    downloader->SetCallback(recorder.Callback());
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    size_t peak = 0;
+    int planned = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (recorder.EndCount() == 0 && std::chrono::steady_clock::now() < until) {
+        ProgressSnapshot snapshot = Snapshot();
+        size_t busy = 0;
+        for (auto& entry : snapshot.links) busy += entry.second.handle != nullptr ? 1 : 0;
+        peak = std::max(peak, busy);
+        planned = std::max(planned, snapshot.linksPlanned);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(recorder.WaitEnd(90), 5);
+    EXPECT_TRUE(OutputMatches());
+    EXPECT_EQ(planned, 4);
+    EXPECT_LE(peak, static_cast<size_t>(planned));
+    EXPECT_FALSE(downloader->GetRepairUrl().empty());
 }
 
 TEST_F(DownloadTest, CorruptFileWithoutAHealthyMirrorFails) {
@@ -397,15 +479,15 @@ TEST_F(DownloadTest, UnwritableOutputFailsCleanly) {
 
 TEST_F(DownloadTest, DiskFullFailsCleanly) {
     MakeFile(4 * 1048576);
-    MirrorServer server(Source(), {At("127.0.0.2")});
+    // Replies come late, so that the limit below is in place before the first byte arrives.
+    Mirror mirror = At("127.0.0.2");
+    mirror.delayMs = 1000;
+    MirrorServer server(Source(), {mirror});
     manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
-    // A file size limit stands in for a full disk: writes beyond 1 MiB fail.
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1048576, 1048576};
-        setrlimit(RLIMIT_FSIZE, &limit);
         Recorder local;
         int code;
         {
@@ -413,6 +495,15 @@ TEST_F(DownloadTest, DiskFullFailsCleanly) {
             inner.SetCallback(local.Callback());
             inner.StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
                                 Output().c_str());
+            // A file size limit stands in for a disk that fills up mid-transfer: once the
+            // file has its full size, writes beyond 3 MiB fail.
+            struct stat info {};
+            for (int i = 0; i < 30000 && !(stat(Output().c_str(), &info) == 0 &&
+                                           info.st_size == static_cast<off_t>(content.size()));
+                 ++i)
+                usleep(1000);
+            rlimit limit{3 * 1048576, 3 * 1048576};
+            setrlimit(RLIMIT_FSIZE, &limit);
             int end = local.WaitEnd(60);
             dltest::WaitNotRunning(inner);
             code = end == 4 && inner.GetStatus() == 4 && inner.GetError() == DownloadExeError
@@ -420,6 +511,8 @@ TEST_F(DownloadTest, DiskFullFailsCleanly) {
                        : 10 + end;
         }
         if (code == 0 && local.EndCount() != 1) code = 3;
+        // Bytes were written before the write that failed.
+        if (code == 0 && local.Progress() == 0) code = 4;
         _exit(code);
     }
     int status = 0;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -58,6 +62,78 @@ TEST_F(ResumeTest, OnlyChunksThatDoNotMatchTheirDigestAreFetched) {
         int64_t kilobytes = 0;
         for (auto& entry : downloader->GetUrlKilobytes()) kilobytes += entry.kilobytes;
         EXPECT_NEAR(static_cast<double>(kilobytes), c.fetched / 1024.0, 4.0);
+        // The bar counts what is kept as done from the start and never steps back.
+        EXPECT_GE(recorder.FirstProgress(), static_cast<int>(size - c.fetched));
+        EXPECT_EQ(recorder.LastProgress(), static_cast<int>(size));
+        EXPECT_FALSE(recorder.ProgressWentBack());
+        EXPECT_EQ(Snapshot().downloaded, static_cast<int64_t>(size));
         downloader.reset();
     }
+}
+
+TEST_F(ResumeTest, MoreHolesThanLinksAreAllFetched) {
+    MakeFile(12 * kMiB);
+    // Six holes for four links: two holes wait until a link is free.
+    std::string earlier = WithHoles(content, {0, 2, 4, 6, 8, 10});
+    struct Case {
+        const char* name;
+        std::string fault;
+    } cases[] = {
+        {"healthy mirrors", "none"},
+        // Each link ends with its range complete but its reply unfinished.
+        {"mirrors whose bodies run long", "long-body:4096"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MirrorServer server(Source(), {At("127.0.0.2", c.fault), At("127.0.0.3", c.fault)});
+        testsupport::WriteFile(Output(), earlier);
+        recorder.Reset();
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(recorder.Callback());
+        manifest = dltest::ManifestXml(dltest::SpecFor(content, server.Urls()));
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  Output().c_str());
+        EXPECT_EQ(recorder.WaitEnd(60), 5);
+        EXPECT_TRUE(OutputMatches());
+        downloader.reset();
+    }
+}
+
+TEST_F(ResumeTest, StopDuringTheScanOfALargeFileEndsAtOnce) {
+    // A 2 GiB file left by an earlier run (sparse, so that it costs no disk), and a manifest
+    // of that size; the mirror is never reached.
+    const int64_t size = 2047LL * kMiB;
+    dltest::ManifestSpec spec;
+    spec.size = size;
+    spec.urls = {"http://127.0.0.2:1/download/setup.exe"};
+    spec.wholeHash = std::string(32, 'A');
+    spec.chunkHashes.assign(static_cast<size_t>(size / static_cast<int64_t>(kMiB)),
+                            std::string(32, 'B'));
+    manifest = dltest::ManifestXml(spec);
+    struct Case {
+        const char* name;
+        int64_t existing;
+    } cases[] = {
+        {"the release's size", size},
+        {"another size", size + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(Output().c_str());
+        testsupport::WriteFile(Output(), "");
+        ASSERT_EQ(truncate(Output().c_str(), c.existing), 0);
+        downloader = std::make_unique<DownloaderCurl>();
+        downloader->SetCallback(recorder.Callback());
+        downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                                  Output().c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto start = std::chrono::steady_clock::now();
+        downloader.reset();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printf("[ figures  ] %s: stopped after %.2f s\n", c.name, seconds);
+        // A hang guard, not a speed goal: a scan that ignores Stop reads gigabytes first.
+        EXPECT_LT(seconds, 3.0);
+    }
+    std::remove(Output().c_str());
 }

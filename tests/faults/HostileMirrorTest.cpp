@@ -1,6 +1,7 @@
 // What hostile mirrors do, met by the engine in its own process: redirects to another host
 // or scheme (up, down, sideways, round in a loop), a Content-Range that lies about the
-// bytes that follow, a body longer than asked, an encoding nobody asked for, a trickle.
+// bytes that follow, a body longer than asked, an encoding nobody asked for, a trickle,
+// a range answered as if it were the whole file.
 // Whatever a mirror does, nothing unverified is handed over, and every run ends in
 // bounded time.
 #include "tests/faults/FaultFixture.h"
@@ -41,6 +42,7 @@ TEST(HostileMirror, NothingUnverifiedIsHandedOverAndEveryRunEnds) {
         std::function<void(MirrorServer&)> arm;  // faults that name the server's own URLs
         size_t listed;                           // the manifest lists the first mirrors
         int code;
+        const char* logged = nullptr;  // a line the engine's log must hold
     } cases[] = {
         {"redirect to another host",
          {At("127.0.0.2"), At("127.0.0.3")},
@@ -85,6 +87,19 @@ TEST(HostileMirror, NothingUnverifiedIsHandedOverAndEveryRunEnds) {
          nullptr,
          2,
          0},
+        // A whole-file answer whose length happens to equal the first range's.
+        {"a range answered 200, alone",
+         {At("127.0.0.2", "range-as-200")},
+         nullptr,
+         1,
+         1,
+         "reply does not match the range, ID(0), status(200)"},
+        {"a range answered 200, with a healthy mirror",
+         {At("127.0.0.2", "range-as-200"), At("127.0.0.3")},
+         nullptr,
+         2,
+         0,
+         "reply does not match the range, ID(0), status(200)"},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -111,6 +126,7 @@ TEST(HostileMirror, NothingUnverifiedIsHandedOverAndEveryRunEnds) {
         std::string log = testsupport::ReadFile(dir / (name + ".log"));
         ASSERT_NE(code, -1) << "did not end: " << console;
         EXPECT_EQ(code, c.code) << console << log;
+        if (c.logged) EXPECT_TRUE(Contains(log, c.logged)) << log;
         if (code == 0) {
             EXPECT_EQ(FileMd5(out), wholeHash) << "handed over unverified";
         } else {

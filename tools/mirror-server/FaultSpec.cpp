@@ -49,6 +49,8 @@ bool FaultSpec::Parse(const std::string& text, FaultSpec* out) {
         desc.kind = Kind::LieRange;
     } else if (text == "gzip") {
         desc.kind = Kind::Gzip;
+    } else if (text == "range-as-200") {
+        desc.kind = Kind::RangeAs200;
     } else if (StartsWith(text, "redirect:", &rest)) {
         desc.kind = Kind::Redirect;
         if (rest.empty()) return false;
@@ -101,6 +103,8 @@ std::string FaultSpec::ToString() const {
             return "lie-range";
         case Kind::Gzip:
             return "gzip";
+        case Kind::RangeAs200:
+            return "range-as-200";
         case Kind::Redirect:
             return "redirect:" + target;
         case Kind::LongBody:

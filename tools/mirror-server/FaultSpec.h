@@ -20,11 +20,12 @@ struct FaultSpec {
         Corrupt,
         HeadHang,
         IgnoreRange,
-        Redirect,  // every file request answered with 302 to target
-        LieRange,  // the requested Content-Range, over the bytes one further on
-        LongBody,  // the requested range, then count bytes more
-        Gzip,      // file replies claim Content-Encoding: gzip
-        Trickle,   // count bytes per second and connection, whatever the rate
+        Redirect,    // every file request answered with 302 to target
+        LieRange,    // the requested Content-Range, over the bytes one further on
+        LongBody,    // the requested range, then count bytes more
+        Gzip,        // file replies claim Content-Encoding: gzip
+        Trickle,     // count bytes per second and connection, whatever the rate
+        RangeAs200,  // a range answered 200 with its length, from one byte further on
     };
 
     Kind kind = Kind::None;
@@ -35,7 +36,7 @@ struct FaultSpec {
 
     // Parses "none", "refuse", "404", "500", "wrong-size:N", "full", "stall-after:N",
     // "reset-after:N", "corrupt:OFFSET:LEN", "head-hang", "ignore-range", "redirect:URL",
-    // "lie-range", "long-body:N", "gzip", "trickle:N".
+    // "lie-range", "long-body:N", "gzip", "trickle:N", "range-as-200".
     static bool Parse(const std::string& text, FaultSpec* out);
     std::string ToString() const;
 };

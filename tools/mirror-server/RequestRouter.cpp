@@ -194,7 +194,11 @@ ResponsePlan RequestRouter::ServeFile(const RequestInfo& request, const MirrorSe
         plan.offset = first;
         plan.length = last - first + 1;
         ApplyBodyFault(fault, size, last, &plan);
-        plan.head = Head(206, plan.length, extra, keepAlive, type);
+        if (fault.kind == FaultSpec::Kind::RangeAs200) {
+            plan.head = Head(200, plan.length, "Accept-Ranges: bytes\r\n", keepAlive, type);
+        } else {
+            plan.head = Head(206, plan.length, extra, keepAlive, type);
+        }
     } else {
         // HEAD tells the claimed size; a whole-file GET must frame the bytes it really sends.
         plan.head = Head(200, head ? claimed : size, "Accept-Ranges: bytes\r\n" + encoding,
@@ -209,7 +213,8 @@ void RequestRouter::ApplyBodyFault(const FaultSpec& fault, uint64_t size, uint64
     if (fault.kind == FaultSpec::Kind::LongBody) {
         // The bytes that follow the range in the file, as far as there are any.
         plan->length += std::min<uint64_t>(fault.count, size - 1 - last);
-    } else if (fault.kind == FaultSpec::Kind::LieRange) {
+    } else if (fault.kind == FaultSpec::Kind::LieRange ||
+               fault.kind == FaultSpec::Kind::RangeAs200) {
         // The range the header names, filled from one byte further on (or back at the end);
         // a range of the whole file is flipped instead.
         if (last + 1 < size) {
