@@ -93,6 +93,8 @@ DWORD GetTempPathW(DWORD size, LPWSTR out);
 #define VOLUME_NAME_DOS 0x0
 #define ERROR_SHARING_VIOLATION 32L
 #define ERROR_HANDLE_EOF 38L
+#define ERROR_HANDLE_DISK_FULL 39L
+#define ERROR_DISK_FULL 112L
 #define ERROR_NEGATIVE_SEEK 131L
 
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
@@ -139,6 +141,10 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
 // Renames the open file (FileRenameInfo only); the handle needs DELETE access.
 BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
                                 DWORD size);
+// FSCTL_SET_SPARSE only: every file here may have holes already.
+#define FSCTL_SET_SPARSE 0x000900c4
+BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                     LPDWORD returned, LPOVERLAPPED overlapped);
 // The file's path with every link resolved; the length without the terminator, or the
 // size needed (with it) when the buffer is too small.
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR out, DWORD size, DWORD flags);

@@ -216,6 +216,22 @@ BOOL FlushFileBuffers(HANDLE handle) {
     return fdatasync(file->fd) == 0 || errno == EINVAL ? TRUE : Fail(errno);
 }
 
+BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID, DWORD, LPVOID, DWORD, LPDWORD returned,
+                     LPOVERLAPPED) {
+    auto file = FindFile(handle);
+    if (!file) return FALSE;
+    if (returned) *returned = 0;
+    if (code != FSCTL_SET_SPARSE) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    if (!(file->rights & share::kWrite)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info) {
     auto file = FindFile(handle);
     if (!file) return FALSE;
