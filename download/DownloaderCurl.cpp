@@ -90,9 +90,16 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
         error = reading.error;
         return result;
     }
+    // The file is this download's from before it is read: no other download can change
+    // it under the scan, nor truncate it later.
+    bool existed = false;
+    if (!output.Hold(reading.item.path, &existed)) {
+        error = DownloadExeError;
+        return E_FAIL;
+    }
     // A file already there is accepted by the same rule as a finished download; what it
     // holds of the release otherwise is kept.
-    ExistingFile existing = ResumeScan::Scan(reading.item, &cancelled);
+    ExistingFile existing = existed ? ResumeScan::Scan(reading.item, &cancelled) : ExistingFile();
     if (cancelled) return E_ABORT;
     if (existing.release) {
         EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
@@ -127,18 +134,27 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     // A new attempt starts only after the threads of an earlier one have ended.
     dispatcher.reset();
     JoinLinkThreads();
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    if (cancelled) return E_ABORT;
-    CloseFile();
-    downloaded = 0;
-    total = item.size;
-    // What the manifest's reading found at the path counts for this download only.
-    ExistingFile existing = std::move(earlier);
-    earlier = ExistingFile();
-    if (!output.OpenFor(item, existing, &kept)) {
+    ExistingFile existing;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        if (cancelled) return E_ABORT;
+        downloaded = 0;
+        total = item.size;
+        // What the manifest's reading found at the path counts for this download only.
+        existing = std::move(earlier);
+        earlier = ExistingFile();
+    }
+    // Preparing the file touches the disk: not under the lock that progress reads take.
+    bool existed = false;
+    std::vector<bool> keeping;
+    if ((!output.IsOpen() && !output.Hold(item.path, &existed)) ||
+        !output.Prepare(item, existing, &keeping)) {
         error = DownloadExeError;
         return E_FAIL;
     }
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    if (cancelled) return E_ABORT;
+    kept = std::move(keeping);
     verification.Begin(item, kept);
     WriteLog("Download_BeginDownload : OpenFile(%d), Mutex(%d), File(%s).\n", 1, 1, item.path);
     if (existing.present) {
@@ -335,7 +351,6 @@ int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
     int64_t size;
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
-        output.Flush();
         size = item.size;
     }
     // Repaired chunks were written after their early digests were taken.

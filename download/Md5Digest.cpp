@@ -1,5 +1,7 @@
 #include "download/Md5Digest.h"
 
+#include "app/AnsiText.h"
+
 #include "platform/win32.h"
 
 #include <openssl/evp.h>
@@ -114,9 +116,6 @@ bool ChunkDigestsOfOpenFile(FILE* file, size_t blockSize, std::vector<std::strin
 
 FILE* OpenNarrowPath(const char* path, const wchar_t* mode) {
     if (path == nullptr || *path == 0) return nullptr;
-    int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (n <= 0) return nullptr;
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
-    return _wfopen(wide.c_str(), mode);
+    const std::wstring wide = Utf8ToWide(path);
+    return wide.empty() ? nullptr : _wfopen(wide.c_str(), mode);
 }

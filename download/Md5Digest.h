@@ -35,11 +35,11 @@ std::string Md5LowerText(const unsigned char digest[kMd5Size]);
 // Digest of an open file from offset 0 to its end, as upper-case text into a buffer of at
 // least 32 characters (terminated when there is room); the file position is restored.
 bool Md5TextOfOpenFile(FILE* file, char* out, size_t outSize);
-// Digest of the named file (narrow path); false when it does not open for reading.
+// Digest of the named file (UTF-8 path); false when it does not open for reading.
 bool Md5OfNamedFile(const char* path, unsigned char digest[kMd5Size]);
 // Upper-case digest of each block of blockSize bytes from offset 0, appended to out; the
 // last block holds the rest. The file position is restored.
 bool ChunkDigestsOfOpenFile(FILE* file, size_t blockSize, std::vector<std::string>* out);
 
-// Opens a file named by a narrow (CP_ACP) path with a C run-time mode such as L"rb".
+// Opens a file named by a narrow (UTF-8) path with a C run-time mode such as L"rb".
 FILE* OpenNarrowPath(const char* path, const wchar_t* mode);

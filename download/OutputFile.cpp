@@ -1,70 +1,101 @@
 #include "download/OutputFile.h"
 
+#include "app/AnsiText.h"
 #include "app/ILog.h"
-#include "download/Md5Digest.h"
-#include "platform/win32.h"
 
-#include <cerrno>
-#include <cstring>
+#ifdef _WIN32
+#include <winioctl.h>
+#endif
+
+std::wstring WidePath(const char* utf8) { return Utf8ToWide(utf8 ? utf8 : ""); }
+
+namespace {
+
+bool DiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+}  // namespace
 
 OutputFile::~OutputFile() {
-    if (file != nullptr) fclose(file);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
-bool OutputFile::Create(const char* name, int64_t size) {
-    if (!Open(name, L"wb")) return false;
-    static const char zero = 0;
-    if (size > 0 && !WriteAt(&zero, 1, size - 1)) {
-        Close();
+bool OutputFile::Hold(const char* name, bool* existed) {
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    path = name;
+    // Others may read it (a look at the file, a digest), but neither write, move nor
+    // delete it while this download owns it.
+    file = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    if (file == INVALID_HANDLE_VALUE) {
+        if (error == ERROR_SHARING_VIOLATION) {
+            WriteLog(
+                "Download_BeginDownload : the output file (%s) is in use by another download; "
+                "this download does not start.\n",
+                name);
+        } else {
+            WriteLog("Download_BeginDownload : cannot open the output file (%s), error %u.\n", name,
+                     static_cast<unsigned>(error));
+        }
         return false;
     }
+    *existed = error == ERROR_ALREADY_EXISTS;
     return true;
 }
 
-bool OutputFile::OpenFor(const DownloadItem& item, const ExistingFile& existing,
+bool OutputFile::Prepare(const DownloadItem& item, const ExistingFile& existing,
                          std::vector<bool>* kept) {
     bool keeping = existing.kept.size() == item.chunkHashes.size() && existing.KeptCount() > 0;
     *kept = keeping ? existing.kept : std::vector<bool>();
-    return keeping ? OpenExisting(item.path) : Create(item.path, item.size);
+    if (keeping) return IsOpen();
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // Sparse: the system never zero-fills the parts not yet received before a write
+    // beyond them. Where sparse files are not offered, sizing alone still holds.
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    if (Resize(0) && Resize(item.size)) return true;
+    WriteLog("Download_BeginDownload : cannot size the output file (%s) to %lld bytes, error %u.\n",
+             path.c_str(), static_cast<long long>(item.size),
+             static_cast<unsigned>(GetLastError()));
+    return false;
 }
 
-bool OutputFile::OpenExisting(const char* name) { return Open(name, L"r+b"); }
+bool OutputFile::Resize(int64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
 
-bool OutputFile::Open(const char* name, const wchar_t* mode) {
-    if (file != nullptr) fclose(file);
-    path = name;
-    file = OpenNarrowPath(name, mode);
-    if (file == nullptr) {
-        WriteLog("Download_BeginDownload : cannot open the output file (%s), error %d.\n", name,
-                 errno);
-        return false;
-    }
-    // Each received block goes straight to the disk at its offset.
-    setvbuf(file, nullptr, _IONBF, 0);
-    return true;
+bool OutputFile::IsOpen() const {
+    std::lock_guard<std::mutex> guard(handleLock);
+    return file != INVALID_HANDLE_VALUE;
 }
 
 bool OutputFile::WriteAt(const char* data, size_t size, int64_t offset) {
-    if (file == nullptr) return false;
-    if (_fseeki64(file, offset, SEEK_SET) != 0 || fwrite(data, 1, size, file) != size) {
-        int reason = errno;
-        WriteLog("Download_WriteAt : cannot write %d bytes at %lld to %s, error %d (%s).\n",
-                 static_cast<int>(size), static_cast<long long>(offset), path.c_str(), reason,
-                 std::strerror(reason));
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    DWORD written = 0;
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+        !WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written != size) {
+        const DWORD error = GetLastError();
+        WriteLog("Download_WriteAt : cannot write %d bytes at %lld to %s, error %u%s.\n",
+                 static_cast<int>(size), static_cast<long long>(offset), path.c_str(),
+                 static_cast<unsigned>(error), DiskFull(error) ? " (No space left on device)" : "");
         return false;
     }
     return true;
-}
-
-void OutputFile::Flush() {
-    if (file != nullptr) fflush(file);
 }
 
 void OutputFile::Close() {
     WriteLog("Download_CloseFile.\n");
-    if (file != nullptr) {
-        int result = fclose(file);
-        file = nullptr;
-        WriteLog("CloseFile %d.\n", result);
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (file != INVALID_HANDLE_VALUE) {
+        BOOL result = CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        WriteLog("CloseFile %d.\n", result ? 0 : -1);
     }
 }

@@ -1,12 +1,16 @@
 // The file a download writes: every received block goes straight to its offset, so
-// memory use does not depend on the file size. The owner's lock guards every call.
+// memory use does not depend on the file size. From the moment it is held (before
+// anything is read of an earlier run's file) to its close, no other open may write,
+// move or delete it: a second download of the same path is refused instead of truncating
+// this one. Paths are UTF-8 and reach the system as wide text.
 #pragma once
 
 #include "download/DownloadItem.h"
 #include "download/ResumeScan.h"
+#include "platform/win32.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,25 +21,28 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Creates the file of size bytes, dropping any earlier content; false (logged) when it
-    // cannot. The file has its full size from the start, so that a file left by a run
-    // that was stopped keeps the release's size and what it holds can be kept.
-    bool Create(const char* path, int64_t size);
-    // Opens the file there for writing without dropping its content.
-    bool OpenExisting(const char* path);
-    // Opens the file for a download of item: the chunks that existing holds of it are
-    // kept (and set in *kept), else the file is created anew.
-    bool OpenFor(const DownloadItem& item, const ExistingFile& existing, std::vector<bool>* kept);
-    bool IsOpen() const { return file != nullptr; }
+    // Opens (or creates) the file at path for this download alone; false (logged) when it
+    // cannot, in particular when another download has it. *existed: it was there already.
+    bool Hold(const char* path, bool* existed);
+    // Prepares the held file for a download of item: the chunks that existing holds of it
+    // are kept (and set in *kept), else the file is emptied and sized anew, without
+    // writing, so that it keeps the release's size should the run stop.
+    bool Prepare(const DownloadItem& item, const ExistingFile& existing, std::vector<bool>* kept);
+    bool IsOpen() const;
     // false when the seek or the write failed; the reason is logged.
     bool WriteAt(const char* data, size_t size, int64_t offset);
-    void Flush();
     // Logs the close, and its result when the file was open.
     void Close();
 
 private:
-    bool Open(const char* path, const wchar_t* mode);
+    bool Resize(int64_t size);
 
-    FILE* file = nullptr;
+    // Guards the handle only; the disk work of sizing runs under it, not under the
+    // download's lock that progress readers take.
+    mutable std::mutex handleLock;
+    HANDLE file = INVALID_HANDLE_VALUE;
     std::string path;
 };
+
+// The path as the wide text that the system's file calls take.
+std::wstring WidePath(const char* utf8);

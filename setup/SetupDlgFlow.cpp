@@ -266,8 +266,8 @@ std::wstring SetupDlg::DownloadTargetText() const {
 
 std::wstring SetupDlg::DownloadTargetPath() const {
     const std::wstring target = DownloadTargetText();
-    // The downloader takes the path as ANSI text in a MAX_PATH buffer.
-    if (target.size() >= MAX_PATH || WideToAnsi(target).size() >= MAX_PATH) return L"";
+    // The downloader takes the path as UTF-8 text in a MAX_PATH buffer.
+    if (target.size() >= MAX_PATH || WideToUtf8(target).size() >= MAX_PATH) return L"";
     return target;
 }
 
@@ -312,7 +312,7 @@ void SetupDlg::DoInstall() {
     downloadStarted = true;
     if (reporter) reporter->MarkInstallRequested();
     const std::wstring target = DownloadTargetPath();
-    const std::string targetAnsi = WideToAnsi(target);
+    const std::string targetUtf8 = WideToUtf8(target);
     if (!target.empty()) CreateParentDirectories(target);
     ReleaseDownloader();
     IDownloader* created = nullptr;
@@ -329,7 +329,7 @@ void SetupDlg::DoInstall() {
         if (painter) painter->ResetSpeed();
     }
     const std::string manifest = LoadManifestText();
-    if (manifest.empty() || target.empty() || targetAnsi.size() >= MAX_PATH) {
+    if (manifest.empty() || target.empty() || targetUtf8.size() >= MAX_PATH) {
         if (!manifest.empty()) WriteLog("Download Failed. Show retry.\n");
         SetPage(3);
         return;
@@ -346,7 +346,7 @@ void SetupDlg::DoInstall() {
             expectedChunkMd5 = reading.item.chunkHashes;
         }
     }
-    created->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()), targetAnsi.c_str());
+    created->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()), targetUtf8.c_str());
     flags.downloadStartTick = GetTickCount();
     WaitForDownload();
     if (closing) {

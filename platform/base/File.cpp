@@ -1,6 +1,8 @@
+#include "platform/base/ShareModes.h"
 #include "platform/base/WidePath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -36,16 +38,24 @@ std::wstring FromUtf8(const std::string& text) {
 
 DWORD ErrorFromErrno(int error) {
     switch (error) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
-        case EROFS: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case ENOTEMPTY: return 145;  // ERROR_DIR_NOT_EMPTY
-        case ENOSPC: return 112;     // ERROR_DISK_FULL
-        default: return ERROR_INVALID_FUNCTION;
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOTEMPTY:
+            return 145;  // ERROR_DIR_NOT_EMPTY
+        case ENOSPC:
+            return 112;  // ERROR_DISK_FULL
+        default:
+            return ERROR_INVALID_FUNCTION;
     }
 }
 
@@ -53,8 +63,14 @@ DWORD ErrorFromErrno(int error) {
 
 using platform::ErrorFromErrno;
 using platform::ToUtf8;
+namespace share = platform::share;
 
 namespace {
+
+BOOL Refuse(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
 
 BOOL Fail() {
     SetLastError(ErrorFromErrno(errno));
@@ -82,8 +98,10 @@ bool FillFindData(FindState& state, LPWIN32_FIND_DATAW data) {
         std::wstring wide = platform::FromUtf8(name);
         if (wide.size() >= MAX_PATH) continue;
         *data = WIN32_FIND_DATAW{};
-        data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-        if (!S_ISDIR(st.st_mode) && access(full.c_str(), W_OK) != 0) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+        data->dwFileAttributes =
+            S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        if (!S_ISDIR(st.st_mode) && access(full.c_str(), W_OK) != 0)
+            data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
         data->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
         data->nFileSizeLow = static_cast<DWORD>(st.st_size);
         wide.copy(data->cFileName, wide.size());
@@ -95,25 +113,18 @@ bool FillFindData(FindState& state, LPWIN32_FIND_DATAW data) {
 
 }  // namespace
 
-#ifndef FILE_ATTRIBUTE_REPARSE_POINT
-#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
-#endif
-
+// A symbolic link reports the attributes of what it leads to, marked as a reparse point
+// (a dangling one as a reparse point alone), as Windows reports its links.
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st {};
     if (path == nullptr || lstat(path, &st) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
-    // A symbolic link is what Windows calls a reparse point: the attributes are the link's
-    // own, with the folder bit when it names a folder.
-    if (S_ISLNK(st.st_mode)) {
-        struct stat target {};
-        bool folder = stat(path, &target) == 0 && S_ISDIR(target.st_mode);
-        return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
-    }
-    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    return access(path, W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    const DWORD link = S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+    if (link && stat(path, &st) != 0) return link;
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | link;
+    return (access(path, W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY) | link;
 }
 
 DWORD GetFileAttributesW(LPCWSTR path) { return GetFileAttributesA(ToUtf8(path).c_str()); }
@@ -131,18 +142,22 @@ BOOL DeleteFileA(LPCSTR path) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (share::Refused(path, share::kDelete)) return Refuse(ERROR_SHARING_VIOLATION);
     return unlink(path) == 0 ? TRUE : Fail();
 }
 
 BOOL DeleteFileW(LPCWSTR path) { return DeleteFileA(ToUtf8(path).c_str()); }
 
+// Moving a file, or replacing one, needs delete access to it.
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    std::string source = ToUtf8(from);
     std::string target = ToUtf8(to);
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(target.c_str(), F_OK) == 0) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
+    if (access(target.c_str(), F_OK) == 0) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Refuse(ERROR_ALREADY_EXISTS);
+        if (share::Refused(target, share::kDelete)) return Refuse(ERROR_ACCESS_DENIED);
     }
-    return rename(ToUtf8(from).c_str(), target.c_str()) == 0 ? TRUE : Fail();
+    if (share::Refused(source, share::kDelete)) return Refuse(ERROR_SHARING_VIOLATION);
+    return rename(source.c_str(), target.c_str()) == 0 ? TRUE : Fail();
 }
 
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
@@ -206,16 +221,84 @@ DWORD GetTempPathW(DWORD size, LPWSTR out) {
     return static_cast<DWORD>(path.size());
 }
 
+namespace {
+
+struct StreamMode {
+    int flags = 0;
+    unsigned rights = 0;
+    bool truncate = false;
+};
+
+bool ParseMode(const std::string& mode, StreamMode* out) {
+    if (mode.empty()) return false;
+    const bool plus = mode.find('+') != std::string::npos;
+    switch (mode[0]) {
+        case 'r':
+            out->flags = 0;
+            out->rights = plus ? share::kRead | share::kWrite : share::kRead;
+            break;
+        case 'w':
+            out->flags = O_CREAT;
+            out->truncate = true;
+            out->rights = plus ? share::kRead | share::kWrite : share::kWrite;
+            break;
+        case 'a':
+            out->flags = O_CREAT | O_APPEND;
+            out->rights = plus ? share::kRead | share::kWrite : share::kWrite;
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The C run-time's streams share reading and writing but not deletion; a write stream
+// fails against an open that denies writing (errno EACCES, as there).
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
     // "t" has no meaning here; line ends are written as they are.
     std::string m;
     for (const wchar_t* p = mode; p && *p; ++p) {
         if (*p != L't') m += static_cast<char>(*p);
     }
-    return std::fopen(ToUtf8(path).c_str(), m.c_str());
+    StreamMode parsed;
+    if (path == nullptr || !ParseMode(m, &parsed)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // The share marks need a descriptor open for reading; the stream keeps the mode asked for.
+    const std::string name = ToUtf8(path);
+    const int access = (parsed.rights & share::kWrite) ? O_RDWR : O_RDONLY;
+    int fd = open(name.c_str(), access | parsed.flags | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES && access == O_RDWR && !(parsed.rights & share::kRead))
+        fd = open(name.c_str(), O_WRONLY | parsed.flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    const bool readable = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY;
+    if (readable && !share::Take(fd, parsed.rights, share::kRead | share::kWrite)) {
+        close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    if (parsed.truncate && ftruncate(fd, 0) != 0) {
+        int reason = errno;
+        close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, m.c_str());
+    if (stream == nullptr) close(fd);
+    return stream;
 }
 
-int _wremove(const wchar_t* path) { return std::remove(ToUtf8(path).c_str()); }
+int _wremove(const wchar_t* path) {
+    const std::string name = ToUtf8(path);
+    if (share::Refused(name, share::kDelete)) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::remove(name.c_str());
+}
 
 int _fseeki64(FILE* stream, long long offset, int origin) {
     return fseeko(stream, static_cast<off_t>(offset), origin);
