@@ -62,7 +62,8 @@ HRESULT DownloadStarter::DownloadCfg(const char* url, const char* output) {
     SetOutputPath(output);
     std::string address = url;
     StartWorker([this, address] {
-        std::string text = MirrorProbe(hooks.CancelFlag()).HttpGetText(address, kMaxManifest);
+        std::string text = MirrorProbe(hooks.CancelFlag(), nullptr, hooks.Proxy())
+                               .HttpGetText(address, kMaxManifest);
         return OnCfgDownloaded(text == "error" ? std::string() : text);
     });
     return S_OK;

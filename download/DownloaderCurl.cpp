@@ -167,7 +167,7 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
 HRESULT DownloaderCurl::CheckDownload(DownloadItem& manifest) {
     mirrors.ForgetCdnUse();
     MirrorChoice choice;
-    HRESULT result = MirrorSelector(&cancelled).Select(manifest, manifest.size, &choice);
+    HRESULT result = MirrorSelector(&cancelled, Proxy()).Select(manifest, manifest.size, &choice);
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     mirrors.Take(choice);
     manifest.linksPerUrl = choice.linksPerUrl;

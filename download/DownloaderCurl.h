@@ -91,6 +91,9 @@ private:
     void ManifestUnreadable() override;
     void StartFailed(bool noThread) override;
     const std::atomic<bool>* CancelFlag() const override { return &cancelled; }
+    DownloadProxy Proxy() override {
+        return Locked([&] { return proxy; });
+    }
 
     // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
     void EndDownload(int newStatus, int newError, int a, int b);

@@ -1,6 +1,8 @@
 // What the start of a download (DownloadStarter) asks of the downloader that runs it.
 #pragma once
 
+#include "download/IDownloader.h"
+
 #include <atomic>
 
 class IStartHooks {
@@ -15,6 +17,8 @@ public:
     virtual void StartFailed(bool noThread) = 0;
     // Raised by Stop; ends a manifest's fetch.
     virtual const std::atomic<bool>* CancelFlag() const = 0;
+    // The proxy set for the download's requests (empty: none).
+    virtual DownloadProxy Proxy() = 0;
 
 protected:
     ~IStartHooks() = default;

@@ -2,6 +2,7 @@
 
 #include "download/MirrorUrl.h"
 #include "download/ProbeLog.h"
+#include "download/ProxyOption.h"
 #include "net/TransferPolicy.h"
 
 #include <curl/curl.h>
@@ -14,13 +15,15 @@ int AbortWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_
 }
 
 // Options every probe shares.
-CURL* NewProbe(const std::string& url, Redirects redirects, const std::atomic<bool>* cancel) {
+CURL* NewProbe(const std::string& url, Redirects redirects, const std::atomic<bool>* cancel,
+               const DownloadProxy& proxy) {
     CURL* handle = curl_easy_init();
     if (handle == nullptr) return nullptr;
     if (!TransferPolicy::Apply(handle, url, redirects)) {
         curl_easy_cleanup(handle);
         return nullptr;
     }
+    ProxyOption::Apply(handle, proxy);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, MirrorProbe::kConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, MirrorProbe::kTotalTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);
@@ -44,7 +47,7 @@ std::string LoggableReply(const std::string& reply) {
 }  // namespace
 
 int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
-    CURL* handle = NewProbe(url, Redirects::kFollow, cancel);
+    CURL* handle = NewProbe(url, Redirects::kFollow, cancel, proxy);
     if (handle == nullptr) return -1;
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "Lavf/55.13.102");
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
@@ -66,7 +69,7 @@ int64_t MirrorProbe::GetDownloadFileLenth(const std::string& url) {
 }
 
 std::string MirrorProbe::HttpGetText(const std::string& url, size_t maxBytes) {
-    CURL* handle = NewProbe(url, Redirects::kRefuse, cancel);
+    CURL* handle = NewProbe(url, Redirects::kRefuse, cancel, proxy);
     if (handle == nullptr) return "error";
     CappedBody collected(maxBytes);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);

@@ -4,6 +4,7 @@
 // when the caller's cancel flag is raised.
 #pragma once
 
+#include "download/IDownloader.h"
 #include "net/TransferPolicy.h"
 
 #include <atomic>
@@ -19,8 +20,9 @@ public:
     static constexpr size_t kMaxReply = TransferPolicy::kMaxBodyInMemory;
 
     // cancel may be null; it must outlive the probe. Log lines go to log when given.
-    explicit MirrorProbe(const std::atomic<bool>* cancel, ProbeLog* log = nullptr)
-        : cancel(cancel), log(log) {}
+    explicit MirrorProbe(const std::atomic<bool>* cancel, ProbeLog* log = nullptr,
+                         const DownloadProxy& proxy = DownloadProxy())
+        : cancel(cancel), log(log), proxy(proxy) {}
     MirrorProbe(const MirrorProbe&) = delete;
     MirrorProbe& operator=(const MirrorProbe&) = delete;
 
@@ -34,4 +36,5 @@ public:
 private:
     const std::atomic<bool>* cancel;
     ProbeLog* log;
+    DownloadProxy proxy;
 };

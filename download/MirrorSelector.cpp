@@ -45,7 +45,7 @@ private:
 
 void MirrorSelector::ProbeCdn(Outcome& outcome, int64_t total) {
     UrlCfg& record = outcome.record;
-    record.reportedSize = MirrorProbe(cancel, &outcome.log).GetDownloadFileLenth(record.url);
+    record.reportedSize = MirrorProbe(cancel, &outcome.log, proxy).GetDownloadFileLenth(record.url);
     record.expectedSize = total;
     record.valid = record.reportedSize == total;
     record.host = CdnHostSuffix();
@@ -67,7 +67,7 @@ void MirrorSelector::ProbeMirror(int id, Outcome& outcome, int64_t total) {
         record.valid = false;
         return;
     }
-    MirrorProbe probe(cancel, &log);
+    MirrorProbe probe(cancel, &log, proxy);
     record.reportedSize = probe.GetDownloadFileLenth(record.url);
     record.expectedSize = total;
     record.valid = record.reportedSize == total;

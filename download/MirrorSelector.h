@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/DownloadItem.h"
+#include "download/IDownloader.h"
 #include "download/ProbeLog.h"
 #include "platform/win32.h"
 
@@ -23,7 +24,10 @@ public:
     static constexpr size_t kMaxUsed = 5;
     static constexpr int kFallbackOnlyLinks = 5;
 
-    explicit MirrorSelector(const std::atomic<bool>* cancel) : cancel(cancel) {}
+    // Every probe goes through proxy when it names one.
+    explicit MirrorSelector(const std::atomic<bool>* cancel,
+                            const DownloadProxy& proxy = DownloadProxy())
+        : cancel(cancel), proxy(proxy) {}
     MirrorSelector(const MirrorSelector&) = delete;
     MirrorSelector& operator=(const MirrorSelector&) = delete;
 
@@ -52,4 +56,5 @@ private:
     void Rank(std::vector<UrlCfg>& candidates, MirrorChoice* choice);
 
     const std::atomic<bool>* cancel;
+    DownloadProxy proxy;
 };

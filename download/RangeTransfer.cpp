@@ -2,6 +2,7 @@
 
 #include "app/ILog.h"
 #include "download/LinkSpeed.h"
+#include "download/ProxyOption.h"
 #include "net/TransferPolicy.h"
 
 #include <curl/curl.h>
@@ -55,12 +56,7 @@ RangeTransfer::RangeTransfer(ILinkOwner& owner, LinkItem& link, int64_t total,
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &RangeTransfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    if (!proxy.url.empty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.url.c_str());
-        if (!proxy.userPassword.empty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, proxy.userPassword.c_str());
-        }
-    }
+    ProxyOption::Apply(curl, proxy);
     if (requestEnd <= 0xFFFFFFFFLL && requestEnd <= total) {
         char range[64];
         snprintf(range, sizeof(range), "%lld-%lld", static_cast<long long>(requestStart),

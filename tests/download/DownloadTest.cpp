@@ -227,6 +227,30 @@ TEST_F(DownloadTest, StartingAgainRightAfterAFailureReportsOnlyTheNewAttemptsEnd
     EXPECT_TRUE(OutputMatches());
 }
 
+TEST_F(DownloadTest, ASetProxyCarriesEveryRequestOfTheDownload) {
+    MakeFile(2 * 1048576 + 5);
+    // The listed mirror refuses every connection; only the proxy can reach the file.
+    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3", "refuse")});
+    downloader = std::make_unique<DownloaderCurl>();
+    DownloadProxy proxy;
+    proxy.url = server.BaseUrl(0);
+    downloader->SetProxy(proxy);
+    downloader->SetCallback(recorder.Callback());
+    manifest = dltest::ManifestXml(dltest::SpecFor(content, {server.Urls()[1]}));
+    downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
+                              Output().c_str());
+    ASSERT_EQ(recorder.WaitEnd(60), 5) << downloader->GetErrorName();
+    EXPECT_TRUE(OutputMatches());
+    size_t heads = 0, ranges = 0;
+    for (auto& request : server.Requests()) {
+        EXPECT_EQ(request.mirror, 0u) << request.method << " " << request.target;
+        heads += request.method == "HEAD" ? 1 : 0;
+        ranges += request.range.empty() ? 0 : 1;
+    }
+    EXPECT_GE(heads, 1u);
+    EXPECT_GE(ranges, 2u);
+}
+
 TEST_F(DownloadTest, IgnoreRangeMirrorNeverCorruptsTheFile) {
     MakeFile(3 * 1048576 + 7);
     MirrorServer server(Source(), {At("127.0.0.2", "ignore-range"), At("127.0.0.3")});

@@ -1,6 +1,7 @@
 #include "tools/mirror-server/RequestRouter.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "tools/mirror-server/ByteRange.h"
 
@@ -98,6 +99,12 @@ MirrorState* RequestRouter::MirrorAt(const std::string& indexText) const {
 
 ResponsePlan RequestRouter::Route(const RequestInfo& request) const {
     std::string path = request.target;
+    // A request through a proxy names the whole URL: this server then serves as the proxy.
+    for (const char* scheme : {"http://", "https://"}) {
+        if (path.compare(0, std::strlen(scheme), scheme) != 0) continue;
+        size_t slash = path.find('/', std::strlen(scheme));
+        path = slash == std::string::npos ? "/" : path.substr(slash);
+    }
     std::string query;
     size_t mark = path.find('?');
     if (mark != std::string::npos) {
