@@ -2,12 +2,19 @@
 
 #include "app/ProductConfig.h"
 #include "lang/Language.h"
+#include "skin/FocusMark.h"
 #include "skin/HyLinkCtrlEx.h"
 #include "skin/SkinBitmap.h"
 
 #include <vector>
 
 namespace {
+
+// The controls in reading order: the order of Tab.
+const char* const kTabOrder[] = {"installButton",        "customToggle",    "licenseCheck",
+                                 "licenseLink",          "pathEdit",        "browseButton",
+                                 "desktopShortcutCheck", "startAfterCheck", "joinCheck",
+                                 "programLink",          "minimizeButton",  "closeButton"};
 
 // Entries of the install button's text on the pages that change it.
 constexpr int kInstallEntry = 0;
@@ -26,10 +33,7 @@ void SetupControls::BuildControls(HWND hwnd, const PageLayout& layout,
                                   const std::wstring& installPath, int installOptions) {
     fontDc = CreateCompatibleDC(nullptr);
     for (const ControlLayout& c : layout.Controls()) {
-        if (c.kind == ControlKind::Edit) {
-            CreatePathEdit(hwnd, c, installPath);
-            continue;
-        }
+        if (c.kind == ControlKind::Edit) continue;
         CommonCtrl* control = Create(hwnd, c);
         Style(control, c);
         byName[c.name] = control;
@@ -42,10 +46,39 @@ void SetupControls::BuildControls(HWND hwnd, const PageLayout& layout,
     captionLine = static_cast<StaticCtrl*>(Find("captionLine"));
     closeButton = static_cast<ButtonCtrlEx*>(Find("closeButton"));
     minimizeButton = static_cast<ButtonCtrlEx*>(Find("minimizeButton"));
-    if (installButton) installRect = installButton->GetRect()->rect;
+    if (installButton) {
+        installRect = installButton->GetRect()->rect;
+        installButton->SetDefault(true);
+    }
     ApplyInstallLook();
     SetPage(0, false, false);
     lists.FinishBuild();
+    CreateWindows(hwnd, layout, installPath);
+}
+
+void SetupControls::CreateWindows(HWND hwnd, const PageLayout& layout,
+                                  const std::wstring& installPath) {
+    for (const char* name : kTabOrder) {
+        const ControlLayout* c = layout.Find(name);
+        if (c && c->kind == ControlKind::Edit) {
+            CreatePathEdit(hwnd, *c, installPath);
+        } else {
+            lists.CreateWindowFor(hwnd, Find(name));
+        }
+    }
+    lists.CreateRemainingWindows(hwnd);
+}
+
+void SetupControls::SetFocusCues(bool shown) {
+    focusCues = shown;
+    lists.SetFocusCues(shown);
+}
+
+void SetupControls::DrawPathFocusMark(HDC dc) {
+    if (!pathFocused || !focusCues || pathEdit == nullptr || !IsWindowVisible(pathEdit)) return;
+    RECT area = pathRect;
+    InflateRect(&area, 2, 2);
+    DrawFocusMark(dc, area, page_colours::kCheckText);
 }
 
 CommonCtrl* SetupControls::Create(HWND hwnd, const ControlLayout& c) {
@@ -123,9 +156,11 @@ HBITMAP SetupControls::Image(int id) {
 void SetupControls::CreatePathEdit(HWND hwnd, const ControlLayout& c,
                                    const std::wstring& installPath) {
     const RECT& r = c.rect;
-    pathEdit = CreateWindowExW(0, L"edit", installPath.c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, r.left, r.top,
-                               r.right - r.left, r.bottom - r.top, hwnd, nullptr, nullptr, nullptr);
+    pathRect = r;
+    pathEdit =
+        CreateWindowExW(0, L"edit", installPath.c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, r.left,
+                        r.top, r.right - r.left, r.bottom - r.top, hwnd, nullptr, nullptr, nullptr);
     if (pathEdit == nullptr) return;
     SendMessageW(pathEdit, WM_SETFONT, reinterpret_cast<WPARAM>(Font(c.fontSize, c.fontUnit)),
                  TRUE);

@@ -12,6 +12,7 @@
 #include "skin/ControlLists.h"
 #include "skin/StaticCtrl.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ public:
     StaticCtrl* CaptionLine() const { return captionLine; }
     HWND PathEdit() const { return pathEdit; }
     ControlLists& Lists() { return lists; }
+    // The focus mark shows while the window shows focus cues; the path field's mark is
+    // drawn around it by the window's painter, as the field is a native window.
+    void SetFocusCues(bool shown);
+    void SetPathFocused(bool focused) { pathFocused = focused; }
+    void DrawPathFocusMark(HDC dc);
     // The path field's text, at most kMaxPathChars characters.
     std::wstring ReadPath() const;
     void WritePath(const std::wstring& path);
@@ -53,6 +59,8 @@ private:
     HFONT Font(int size, FontUnit unit, bool underline = false);
     HBITMAP Image(int id);
     void CreatePathEdit(HWND hwnd, const ControlLayout& c, const std::wstring& installPath);
+    // The controls' child windows, in reading order (the order of Tab).
+    void CreateWindows(HWND hwnd, const PageLayout& layout, const std::wstring& installPath);
     void ApplyFinishLook();
     void ApplyInstallLook();
 
@@ -65,6 +73,9 @@ private:
     ButtonCtrlEx* closeButton = nullptr;
     ButtonCtrlEx* minimizeButton = nullptr;
     HWND pathEdit = nullptr;
+    RECT pathRect{};
+    std::atomic<bool> pathFocused{false};
+    std::atomic<bool> focusCues{false};
     RECT installRect{};
     bool finishLook = false;
     HDC fontDc = nullptr;

@@ -180,6 +180,14 @@ void SetupDlg::StartThread(std::thread& thread, void (SetupDlg::*body)()) {
 }
 
 INT_PTR SetupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR result = HandleOwnMessage(message, wParam, lParam);
+    // Every message on the window's thread may have changed a control; its window follows.
+    if (message != WM_DESTROY && message != WM_NCDESTROY && !closing)
+        controls.Lists().SyncWindows();
+    return result;
+}
+
+INT_PTR SetupDlg::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = static_cast<short>(LOWORD(lParam));
     const int y = static_cast<short>(HIWORD(lParam));
     switch (message) {
@@ -213,6 +221,8 @@ INT_PTR SetupDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kRunQueuedMessage:
             uiCalls.RunQueued();
             return 1;
+        case kSyncWindowsMessage:
+            return 1;
         case WM_DESTROY:
             // Nothing reads this window's messages any more.
             uiCalls.Shut();
@@ -229,8 +239,12 @@ void SetupDlg::RouteMouseMove(WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR SetupDlg::OnCommand(WPARAM wParam, LPARAM) {
+    if (HIWORD(wParam) != BN_CLICKED) return OnNotification(LOWORD(wParam), HIWORD(wParam));
     auto config = GetProductConfig();
     switch (LOWORD(wParam)) {
+        case IDCANCEL:
+            CloseByKey();
+            break;
         case 1612:
             CloseByButton();
             break;
@@ -269,6 +283,30 @@ INT_PTR SetupDlg::OnCommand(WPARAM wParam, LPARAM) {
             return 0;
     }
     return 1;
+}
+
+INT_PTR SetupDlg::OnNotification(WORD id, WORD code) {
+    // Tab brought the focus to a control: the user is at the keyboard.
+    if (code == BN_SETFOCUS && FocusCuesShown()) StopCountdownForUser();
+    if (code == EN_SETFOCUS || code == EN_KILLFOCUS) {
+        controls.SetPathFocused(code == EN_SETFOCUS);
+        if (code == EN_SETFOCUS && FocusCuesShown()) StopCountdownForUser();
+    }
+    (void)id;
+    return 0;
+}
+
+void SetupDlg::OnFocusCues(bool shown) { controls.SetFocusCues(shown); }
+
+void SetupDlg::StopCountdownForUser() {
+    if (page != 0 || !PauseCountdown()) return;
+    std::lock_guard<std::recursive_mutex> guard(paintLock);
+    if (auto* line = controls.CountdownLine()) line->SetVisible(false);
+}
+
+void SetupDlg::CloseByKey() {
+    auto* close = controls.Find("closeButton");
+    if (close && close->IsVisible() && close->IsEnabled()) CloseByButton();
 }
 
 void SetupDlg::OnTimer(UINT_PTR id) {
@@ -312,6 +350,7 @@ void SetupDlg::SetPage(int newPage) {
     if (newPage == 0) optionsOpen = false;
     page = newPage;
     NotifyPageChange(hwnd, newPage);
+    if (!OnUiThread()) PostMessageW(hwnd, kSyncWindowsMessage, 0, 0);
 }
 
 void SetupDlg::OnBtnInstall() {

@@ -56,6 +56,8 @@ public:
     static constexpr UINT kRunOnUiMessage = WM_APP + 130;
     // Runs the calls that workers queued for the window's thread.
     static constexpr UINT kRunQueuedMessage = WM_APP + 131;
+    // Brings the controls' child windows up to date after a worker changed the page.
+    static constexpr UINT kSyncWindowsMessage = WM_APP + 132;
     static constexpr int kCountdownSeconds = 30;
 
     SetupDlg();
@@ -69,6 +71,7 @@ public:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
+    void OnFocusCues(bool shown) override;
 
     virtual void OnTimer(UINT_PTR id);
     virtual void OnClose();
@@ -158,6 +161,13 @@ protected:
     bool OnUiThread() const { return std::this_thread::get_id() == uiThread; }
     bool ConfirmClose();
     bool PauseCountdown();
+    // The user moved through the window with the keyboard: as opening the options panel
+    // does, that stops the countdown for good.
+    void StopCountdownForUser();
+    // The close button's command, from the keyboard (Escape) while the button is there.
+    void CloseByKey();
+    INT_PTR OnNotification(WORD id, WORD code);
+    INT_PTR HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void ResumeCountdown();
     PaintInputs TakePaintInputs();
     // Downloads\<product folder path>\<name>(<version>).exe beside Documents, whatever

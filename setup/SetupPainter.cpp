@@ -7,8 +7,7 @@
 namespace {
 
 COLORREF TextColour(int index) {
-    COLORREF colours[4] = {RGB(25, 140, 229), RGB(191, 191, 191), RGB(55, 55, 55),
-                           RGB(55, 55, 55)};
+    COLORREF colours[4] = {RGB(25, 140, 229), RGB(191, 191, 191), RGB(55, 55, 55), RGB(55, 55, 55)};
     if (auto config = GetProductConfig()) config->GetTextColors(colours);
     return colours[index];
 }
@@ -32,8 +31,8 @@ SetupPainter::SetupPainter(int w, int h, bool japaneseFont)
     downloadPainter = std::make_unique<DownloadPagePainter>(
         geometry, DownloadImages{ViewOf(plain), ViewOf(emblem), ViewOf(ringEmblem)});
     animation = std::make_unique<InstallAnimation>(
-        geometry, InstallImages{ViewOf(plain), ViewOf(finish), ViewOf(emblem),
-                                ViewOf(frameEmblem), ViewOf(closingEmblem)});
+        geometry, InstallImages{ViewOf(plain), ViewOf(finish), ViewOf(emblem), ViewOf(frameEmblem),
+                                ViewOf(closingEmblem)});
     HDC dc = CreateCompatibleDC(nullptr);
     titleFont = PageLayout::CreatePageFont(dc, 22, FontUnit::Points);
     textFont = PageLayout::CreatePageFont(dc, 14, FontUnit::Pixels, false,
@@ -73,10 +72,10 @@ PaintedFigures SetupPainter::Paint(HWND hwnd, SetupControls& controls, const Pai
             } else {
                 figures.downloadPage = true;
                 figures.percent = PaintDownload(dc, bitmap, controls, in);
-                figures.averageSpeed = in.hasDownloader
-                                           ? AverageSpeed(in.received, in.downloadStartTick,
-                                                          GetTickCount())
-                                           : 0;
+                figures.averageSpeed =
+                    in.hasDownloader
+                        ? AverageSpeed(in.received, in.downloadStartTick, GetTickCount())
+                        : 0;
             }
             break;
         case 2:
@@ -106,6 +105,7 @@ void SetupPainter::PaintWelcome(HDC dc, HBITMAP bitmap, SetupControls& controls,
     PagePainters::Welcome(dc, bitmap, FrameFor(clientHeight), ViewOf(plain), geometry.height,
                           in.optionsOpen);
     controls.Lists().DrawAll(dc);
+    if (in.optionsOpen) controls.DrawPathFocusMark(dc);
 }
 
 int SetupPainter::PaintDownload(HDC dc, HBITMAP bitmap, SetupControls& controls,
@@ -124,8 +124,8 @@ int SetupPainter::PaintDownload(HDC dc, HBITMAP bitmap, SetupControls& controls,
 
 void SetupPainter::PaintFailure(HDC dc, HBITMAP bitmap, SetupControls& controls,
                                 const wchar_t* text) {
-    PagePainters::Failure(dc, bitmap, page, ViewOf(greyEmblem), geometry.emblem,
-                          geometry.height, text, textFont, TextColour(3));
+    PagePainters::Failure(dc, bitmap, page, ViewOf(greyEmblem), geometry.emblem, geometry.height,
+                          text, textFont, TextColour(3));
     if (auto* install = controls.InstallButton()) install->Draw(dc);
     if (auto* close = controls.Find("closeButton")) close->Draw(dc);
 }
@@ -145,8 +145,8 @@ void SetupPainter::PaintFinish(HDC dc, HBITMAP bitmap, SetupControls& controls) 
     controls.Lists().DrawAll(dc);
 }
 
-InstallAnimation::StageAction SetupPainter::ComposeAndPublish(
-    int stage, int installProgress, const std::function<bool()>& stop) {
+InstallAnimation::StageAction SetupPainter::ComposeAndPublish(int stage, int installProgress,
+                                                              const std::function<bool()>& stop) {
     InstallAnimation::StageAction action =
         animation->ComposeFrame(stage, GetTickCount(), installProgress, work);
     pipeline.Publish(work, stop);

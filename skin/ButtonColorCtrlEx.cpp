@@ -44,7 +44,13 @@ int ButtonColorCtrlEx::Draw(HDC hdc) {
         InflateRect(&shrunk, -borderWidth, -borderWidth);
         FillSolid(hdc, &shrunk, inner);
     }
-    if (text.empty()) return 1;
-    DrawTextIn(hdc, rect.rect, font);
+    if (!text.empty()) DrawTextIn(hdc, rect.rect, font);
+    DrawFocusMark(hdc);
     return 1;
+}
+
+RECT ButtonColorCtrlEx::FocusRect() {
+    RECT area = rect.rect;
+    InflateRect(&area, -(borderWidth + 2), -(borderWidth + 2));
+    return area;
 }

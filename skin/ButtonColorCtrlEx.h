@@ -15,6 +15,8 @@ public:
                                COLORREF disabled);
 
 protected:
+    RECT FocusRect() override;
+
     COLORREF fillColors[4] = {0, 0, 0, 0};
     COLORREF borderColors[4] = {0, 0, 0, 0};
     int borderWidth = 0;

@@ -80,8 +80,29 @@ int ButtonCtrlEx::Draw(HDC hdc) {
     HBITMAP image = TakeStateLook(stateBitmaps);
     if (hdc == nullptr) return 0;
     if (useBitmap) DrawBitmap(hdc, image);
-    if (text.empty()) return 1;
-    DrawTextIn(hdc, rect.rect, font);
-    drawnRect = rect.rect;
+    if (!text.empty()) {
+        DrawTextIn(hdc, rect.rect, font);
+        drawnRect = rect.rect;
+    }
+    DrawFocusMark(hdc);
     return 1;
+}
+
+void ButtonCtrlEx::SetDefault(bool value) {
+    Guard guard(lock);
+    isDefault = value;
+}
+
+const wchar_t* ButtonCtrlEx::WindowClass() { return L"button"; }
+
+DWORD ButtonCtrlEx::WindowStyle() {
+    Guard guard(lock);
+    return WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+}
+
+// A button with a label gets the mark inside its face; an image alone, around it.
+RECT ButtonCtrlEx::FocusRect() {
+    RECT area = rect.rect;
+    if (!text.empty()) InflateRect(&area, -3, -3);
+    return area;
 }

@@ -15,7 +15,15 @@ public:
     virtual int OnLButtonDown(int x, int y);
     virtual int OnLButtonUp(int x, int y);
 
+    // The button that Enter presses when no other push button has the focus.
+    void SetDefault(bool isDefault);
+    const wchar_t* WindowClass() override;
+    DWORD WindowStyle() override;
+
 protected:
     // The image and text colour of the current state (takes the lock's holder's view).
     HBITMAP TakeStateLook(HBITMAP const images[4]);
+    RECT FocusRect() override;
+
+    bool isDefault = false;
 };

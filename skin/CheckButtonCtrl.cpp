@@ -34,8 +34,15 @@ int CheckButtonCtrl::Draw(HDC hdc) {
     HBITMAP image = CurrentImage();
     if (hdc == nullptr) return 0;
     if (useBitmap) DrawBitmap(hdc, image);
-    if (text.empty()) return 1;
-    DrawTextIn(hdc, rect.rect, font);
-    drawnRect = rect.rect;
+    if (!text.empty()) {
+        DrawTextIn(hdc, rect.rect, font);
+        drawnRect = rect.rect;
+    }
+    DrawFocusMark(hdc);
     return 1;
 }
+
+// The dialog flips the box in its command handler, as with a BS_CHECKBOX button.
+DWORD CheckButtonCtrl::WindowStyle() { return WS_TABSTOP | BS_CHECKBOX; }
+
+int CheckButtonCtrl::WindowCheckState() { return IsChecked() ? BST_CHECKED : BST_UNCHECKED; }

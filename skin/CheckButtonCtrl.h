@@ -12,6 +12,8 @@ public:
     virtual int IsChecked();
     virtual void SetCheckedBitmaps(HBITMAP normal, HBITMAP hover, HBITMAP pressed,
                                    HBITMAP disabled);
+    DWORD WindowStyle() override;
+    int WindowCheckState() override;
 
 protected:
     HBITMAP CurrentImage();

@@ -21,4 +21,8 @@ public:
 protected:
     CtrlPlacement imagePlacement = {0, 0, 0, 0};
     CtrlPlacement textPlacement = {0, 0, 0, 0};
+    RECT markRect = {0, 0, 0, 0};
+
+    RECT FocusRect() override { return markRect; }
+    RECT TextExtent(HDC hdc, const RECT& area);
 };

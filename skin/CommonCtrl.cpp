@@ -1,5 +1,7 @@
 #include "skin/CommonCtrl.h"
 
+#include "skin/FocusMark.h"
+
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 CommonCtrl::CommonCtrl(HWND owner, int left, int top, int right, int bottom)
@@ -161,4 +163,32 @@ void CommonCtrl::DrawTextIn(HDC hdc, const RECT& area, HFONT withFont) {
     } else {
         DrawTextW(hdc, text.c_str(), -1, &box, textFormat);
     }
+}
+
+const wchar_t* CommonCtrl::WindowClass() { return L"static"; }
+
+DWORD CommonCtrl::WindowStyle() { return SS_LEFT | SS_NOPREFIX; }
+
+int CommonCtrl::WindowCheckState() { return BST_UNCHECKED; }
+
+void CommonCtrl::SetFocused(bool value) {
+    Guard guard(lock);
+    focused = value;
+}
+
+bool CommonCtrl::HasFocus() {
+    Guard guard(lock);
+    return focused;
+}
+
+void CommonCtrl::SetFocusCues(bool shown) {
+    Guard guard(lock);
+    focusCues = shown;
+}
+
+RECT CommonCtrl::FocusRect() { return rect.rect; }
+
+void CommonCtrl::DrawFocusMark(HDC hdc) {
+    if (hdc == nullptr || !focused || !focusCues || !visible) return;
+    ::DrawFocusMark(hdc, FocusRect(), textColor);
 }

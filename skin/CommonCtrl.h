@@ -50,7 +50,23 @@ public:
     // Copy the bitmap, unscaled and cut at the control's size, to its top-left corner.
     virtual int DrawBitmap(HDC hdc, HBITMAP bitmap);
 
+    // The standard control this one acts as, for its child window (ControlWindow): the
+    // window class and style, and BM_GETCHECK's answer.
+    virtual const wchar_t* WindowClass();
+    virtual DWORD WindowStyle();
+    virtual int WindowCheckState();
+    // The keyboard focus is on the control's window; the mark shows only while the dialog
+    // shows focus cues (after a key, until the next click).
+    void SetFocused(bool focused);
+    bool HasFocus();
+    void SetFocusCues(bool shown);
+
 protected:
+    // A 1-pixel rounded outline in the current text colour around FocusRect(), while the
+    // control has the focus and the cues show. Called at the end of Draw, under the lock.
+    void DrawFocusMark(HDC hdc);
+    virtual RECT FocusRect();
+
     // Draws the text in `area` with the control's colour and the given font
     // (null keeps the DC's), then invalidates `area` on the owner when a font was
     // selected, so a window painted outside WM_PAINT is shown again.
@@ -73,4 +89,6 @@ protected:
     HFONT font = nullptr;
     COLORREF textColor = 0;
     RECT drawnRect = {0, 0, 0, 0};
+    bool focused = false;
+    bool focusCues = false;
 };

@@ -21,8 +21,16 @@ INT_PTR CommonDlg::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
     INT_PTR result = OnMessage(message, wParam, lParam);
     switch (message) {
         case WM_INITDIALOG:
-            OnInitDialog(window);
-            return 1;
+            // FALSE when the dialog placed the focus itself.
+            return OnInitDialog(window);
+        case WM_UPDATEUISTATE:
+            if (HIWORD(wParam) & UISF_HIDEFOCUS) {
+                if (LOWORD(wParam) == UIS_SET || LOWORD(wParam) == UIS_CLEAR) {
+                    focusCues = LOWORD(wParam) == UIS_CLEAR;
+                    OnFocusCues(focusCues);
+                }
+            }
+            return result;
         case WM_CREATE:
             OnCreate();
             return 1;
@@ -39,6 +47,9 @@ INT_PTR CommonDlg::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
             return OnCommand(wParam, lParam);
         }
         case WM_LBUTTONDOWN:
+            // The mouse is in use again: the focus mark goes until the next key.
+            if (focusCues)
+                SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
             if (result != 0) {
                 OutputDebugStringA("WM_LBUTTONDOWN  SetCapture\n");
                 SetCapture(window);
@@ -76,6 +87,8 @@ INT_PTR CommonDlg::OnNotifyCommand(WPARAM, LPARAM) { return 0; }
 void CommonDlg::OnPaint() {}
 
 void CommonDlg::OnCreate() {}
+
+void CommonDlg::OnFocusCues(bool) {}
 
 int CommonDlg::GetDpiX() {
     HDC hdc = GetDC(hwnd);

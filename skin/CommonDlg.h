@@ -2,7 +2,8 @@
 // operations, centres the window, lets a press on the background drag it, captures
 // the mouse while a control is pressed, asks for WM_MOUSELEAVE after each move (a
 // pointer that leaves fast gives no last move outside, and hover looks would stay),
-// and ends the dialog on OK and Cancel.
+// ends the dialog on OK and Cancel, and shows focus cues while the keyboard was used
+// last (a key shows them, a click hides them).
 #pragma once
 
 #include "platform/win32.h"
@@ -27,6 +28,10 @@ public:
     virtual int ScaleByDpi(int value);
     virtual void FillSolid(HDC hdc, const RECT* rect, COLORREF colour);
 
+    // The focus cues changed: shown after a key, hidden after a click.
+    virtual void OnFocusCues(bool shown);
+    bool FocusCuesShown() const { return focusCues.load(); }
+
     // Sends WM_CLOSE to the dialog window.
     void SendClose();
     HWND GetHwnd() const { return hwnd; }
@@ -45,4 +50,5 @@ protected:
 private:
     // The dialog asked to hear when the pointer leaves (dialog thread only).
     bool trackingLeave = false;
+    std::atomic<bool> focusCues{false};
 };

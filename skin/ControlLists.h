@@ -6,6 +6,7 @@
 
 #include "skin/ButtonCtrlEx.h"
 #include "skin/CommonCtrl.h"
+#include "skin/ControlWindow.h"
 
 #include <memory>
 #include <vector>
@@ -40,8 +41,22 @@ public:
     void MouseLeave();
     void DrawAll(HDC hdc);
 
+    // The control's child window (ControlWindow), made now: the order of these calls is
+    // the tab order. Dialog thread, after the controls are built.
+    void CreateWindowFor(HWND parent, CommonCtrl* control);
+    // Every control still without one gets its window, in list order.
+    void CreateRemainingWindows(HWND parent);
+    // Brings every window up to date with its control; a focused control that is hidden
+    // or disabled now hands the focus to the next tab stop. Dialog thread.
+    void SyncWindows();
+    // The focus mark shows while the dialog shows focus cues.
+    void SetFocusCues(bool shown);
+    HWND WindowOf(const CommonCtrl* control) const;
+
 private:
     std::vector<std::unique_ptr<CommonCtrl>> owned;
     std::vector<ButtonCtrlEx*> routed;
     std::vector<CommonCtrl*> painted;
+    std::vector<std::unique_ptr<ControlWindow>> windows;
+    bool syncing = false;
 };

@@ -14,7 +14,9 @@ int HyLinkCtrlEx::Draw(HDC hdc) {
     HBITMAP image = TakeStateLook(stateBitmaps);
     if (hdc == nullptr) return 0;
     if (useBitmap) DrawBitmap(hdc, image);
-    if (text.empty()) return 1;
-    DrawTextIn(hdc, rect.rect, (state == 1 || state == 2) ? hoverFont : font);
+    if (!text.empty()) DrawTextIn(hdc, rect.rect, (state == 1 || state == 2) ? hoverFont : font);
+    DrawFocusMark(hdc);
     return 1;
 }
+
+RECT HyLinkCtrlEx::FocusRect() { return rect.rect; }

@@ -11,5 +11,7 @@ public:
     virtual void SetHoverFont(HFONT font);
 
 protected:
+    RECT FocusRect() override;
+
     HFONT hoverFont = nullptr;
 };

@@ -50,6 +50,8 @@ SkinMessageBox::SkinMessageBox(int smallIcon, bool twoButtons, const wchar_t* ti
     useDesignSize = 1;
     designWidth = kDefaultWidth;
     designHeight = kDefaultHeight;
+    // Escape and the window's close answer as the close button does.
+    closeCommands = 0;
 }
 
 SkinMessageBox::~SkinMessageBox() {
@@ -104,14 +106,30 @@ INT_PTR SkinMessageBox::OnInitDialog(HWND window) {
     BuildControls();
     controls.FinishBuild();
     PlaceButtons();
+    CreateWindows();
     {
         std::lock_guard<std::mutex> guard(openBoxesLock);
         OpenBoxes()[window] = OpenBox{owner, twoButtons ? kBoxButton2 : kBoxClosedOtherwise};
     }
     liveWindow.store(window);
     StartRepaint();
-    return 1;
+    // The focus is placed: the dialog manager leaves it.
+    return 0;
 }
+
+// The safe answer is the default: the second button of a question ("No"), the only
+// button of a message.
+void SkinMessageBox::CreateWindows() {
+    ButtonCtrlEx* safe = twoButtons ? button2 : button1;
+    safe->SetDefault(true);
+    for (CommonCtrl* control : std::initializer_list<CommonCtrl*>{titleText, iconImage, messageText,
+                                                                  button1, button2, closeButton})
+        controls.CreateWindowFor(hwnd, control);
+    controls.SyncWindows();
+    SetFocus(controls.WindowOf(safe));
+}
+
+void SkinMessageBox::OnFocusCues(bool shown) { controls.SetFocusCues(shown); }
 
 int SkinMessageBox::DismissOwnedBy(HWND ownerWindow) {
     if (ownerWindow == nullptr) return 0;
@@ -237,12 +255,19 @@ INT_PTR SkinMessageBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR SkinMessageBox::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) != BN_CLICKED) return 0;
     switch (LOWORD(wParam)) {
+        case IDCANCEL:
+            // Escape, or the close that ends every box: unanswered, it was the close button.
+            if (!answered.exchange(true)) result.store(kBoxClose);
+            EndDialog(hwnd, 0);
+            return 1;
         case kBoxClose:
         case 1626:
         case kBoxClosedOtherwise:
         case kBoxButton1:
         case kBoxButton2:
+            answered = true;
             result.store(LOWORD(wParam));
             SendClose();
             return 1;

@@ -53,6 +53,7 @@ public:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
+    void OnFocusCues(bool shown) override;
     virtual INT_PTR OnClose();
 
     // The window of the most recently opened box still open, or null.
@@ -68,6 +69,8 @@ private:
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();
     void PlaceButtons();
+    // The controls' windows in reading order; the default button takes the focus.
+    void CreateWindows();
     void StartRepaint();
     void StopRepaint();
     void RepaintLoop();
@@ -75,6 +78,7 @@ private:
     int twoButtons = 0;
     HWND owner = nullptr;
     std::atomic<int> result{kBoxClosedOtherwise};
+    std::atomic<bool> answered{false};
     ButtonCtrlEx* closeButton = nullptr;
     ButtonCtrlEx* button1 = nullptr;
     ButtonCtrlEx* button2 = nullptr;

@@ -46,7 +46,9 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
         if (child && font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (first == nullptr) first = child;
     }
-    Dispatch(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    // TRUE: the dialog manager gives the first tab stop the focus; FALSE: the dialog did.
+    LRESULT placeFocus = Dispatch(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    InitDialogFocus(hwnd, placeFocus != 0);
     return hwnd;
 }
 

@@ -80,6 +80,13 @@ LRESULT CALLBACK EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case EM_LIMITTEXT:
             gtk_entry_set_max_length(entry, static_cast<gint>(wParam));
             return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            if (w->parent)
+                SendMessageW(w->parent, WM_COMMAND,
+                             MAKEWPARAM(w->id, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
+                             reinterpret_cast<LPARAM>(hwnd));
+            return 0;
         case EM_SETSEL:
             gtk_editable_select_region(GTK_EDITABLE(entry), static_cast<gint>(wParam),
                                        static_cast<gint>(lParam));

@@ -183,6 +183,15 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
 }
 
+int GetClassNameW(HWND hwnd, LPWSTR className, int size) {
+    auto w = Find(hwnd);
+    if (!w || className == nullptr || size <= 0) return 0;
+    const size_t n = std::min<size_t>(w->className.size(), static_cast<size_t>(size) - 1);
+    w->className.copy(className, n);
+    className[n] = 0;
+    return static_cast<int>(n);
+}
+
 int GetDlgCtrlID(HWND hwnd) {
     auto w = Find(hwnd);
     return w ? w->id : 0;
@@ -248,19 +257,6 @@ int GetSystemMetrics(int index) {
 }
 
 HWND GetDesktopWindow() { return nullptr; }
-
-HWND SetFocus(HWND hwnd) {
-    auto w = Find(hwnd);
-    if (w) {
-        RunOnMainAndWait([&] {
-            if (w->widget)
-                gtk_widget_grab_focus(w->kind == WidgetKind::TopLevel ? w->area : w->widget);
-        });
-    }
-    return nullptr;
-}
-
-HWND GetFocus() { return nullptr; }
 
 HWND GetForegroundWindow() {
     HWND found = nullptr;

@@ -58,18 +58,6 @@ LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-bool HandleDialogKey(HWND hwnd, UINT virtualKey) {
-    auto w = Find(hwnd);
-    if (!w) return false;
-    if (!w->isDialog) {
-        Dispatch(hwnd, WM_KEYDOWN, virtualKey, 1);
-        return true;
-    }
-    WORD id = virtualKey == VK_ESCAPE ? IDCANCEL : IDOK;
-    Dispatch(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    return true;
-}
-
 LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefDlgProcW(hwnd, message, wParam, lParam);
 }
@@ -155,6 +143,25 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 ApplyWindowIcon(w->widget, reinterpret_cast<HICON>(lParam));
             }
             return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 (bit 29: Alt was held) asks the window to close, as its menu's Close.
+            if (wParam == VK_F4 && (lParam & (1 << 29)) && !w->IsChild())
+                SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_CHANGEUISTATE:
+            SendMessageW(hwnd, WM_UPDATEUISTATE, wParam, 0);
+            return 0;
+        case WM_UPDATEUISTATE:
+            if (HIWORD(wParam) & UISF_HIDEFOCUS) {
+                if (LOWORD(wParam) == UIS_SET) w->hideFocus.store(true);
+                if (LOWORD(wParam) == UIS_CLEAR) w->hideFocus.store(false);
+            }
+            return 0;
+        case WM_QUERYUISTATE:
+            return w->hideFocus.load() ? UISF_HIDEFOCUS : 0;
     }
     return 0;
 }

@@ -76,10 +76,15 @@ typedef struct tagPAINTSTRUCT {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_CHANGEUISTATE 0x0127
+#define WM_UPDATEUISTATE 0x0128
+#define WM_QUERYUISTATE 0x0129
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
@@ -127,6 +132,17 @@ typedef struct tagPAINTSTRUCT {
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_F4 0x73
+
+// WM_SYSCOMMAND
+#define SC_CLOSE 0xF060
+
+// Focus cues (WM_CHANGEUISTATE, WM_UPDATEUISTATE, WM_QUERYUISTATE)
+#define UIS_SET 1
+#define UIS_CLEAR 2
+#define UIS_INITIALIZE 3
+#define UISF_HIDEFOCUS 0x1
+#define UISF_HIDEACCEL 0x2
 
 // Window styles
 #define WS_OVERLAPPED 0x00000000L
@@ -176,13 +192,28 @@ typedef struct tagPAINTSTRUCT {
 #define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 
 // Button styles and notifications
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
 #define BS_GROUPBOX 0x00000007L
+#define BS_TYPEMASK 0x0000000FL
 #define BN_CLICKED 0
+#define BN_SETFOCUS 6
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+
+// Static styles
+#define SS_LEFT 0x00000000L
+#define SS_NOPREFIX 0x00000080L
 
 // Class styles and cursors
 #define CS_VREDRAW 0x0001
@@ -298,11 +329,16 @@ int GetDlgCtrlID(HWND hwnd);
 HWND GetDesktopWindow();
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
+// The keyboard focus: a window, or a child of one. The previous focus gets WM_KILLFOCUS,
+// the new one WM_SETFOCUS. Inside a dialog, Tab and Shift+Tab move it through the
+// visible, enabled children with WS_TABSTOP in their creation order (GetNextDlgTabItem).
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR text, int size);
 int GetWindowTextLengthW(HWND hwnd);
+int GetClassNameW(HWND hwnd, LPWSTR className, int size);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 LONG GetWindowLongW(HWND hwnd, int index);

@@ -42,7 +42,10 @@ struct Window {
     std::atomic<bool> iconic{false};
     std::atomic<bool> destroyed{false};
     std::atomic<HFONT> font{nullptr};
-    std::atomic<bool> trackingLeave{false};  // TrackMouseEvent(TME_LEAVE) until the leave
+    std::atomic<bool> trackingLeave{false};      // TrackMouseEvent(TME_LEAVE) until the leave
+    std::atomic<HWND> focus{nullptr};            // a top-level window's focused window
+    std::atomic<bool> hideFocus{true};           // UISF_HIDEFOCUS of the window's UI state
+    std::atomic<int> checkState{BST_UNCHECKED};  // a button's BM_GETCHECK
 
     // Geometry and text: screen coordinates for top-level windows, parent client
     // coordinates for children.
@@ -118,8 +121,24 @@ void FitEditToRect(GtkWidget* entry, int textInset);
 bool ScreenIsComposited();
 void ApplyWindowIcon(GtkWidget* window, HICON icon);
 
-// Dialog keys: Enter and Escape become IDOK and IDCANCEL on the dialog.
+// The keyboard of a top-level window (DialogKeys.cpp): Tab and Shift+Tab move the focus,
+// Space goes to the focused control, Enter presses the focused or default push button
+// (else IDOK), Escape is IDCANCEL, Alt+F4 the system's close. A dialog's first key shows
+// its focus cues. `down` is false for a key's release. True when the key was taken.
+bool HandleKey(HWND hwnd, UINT virtualKey, bool shift, bool alt, bool down);
+// A key pressed and released, as PressKey delivers it.
 bool HandleDialogKey(HWND hwnd, UINT virtualKey);
+// The focus moves to `hwnd` (WM_KILLFOCUS, WM_SETFOCUS); with `grab`, the native focus
+// follows, so typing reaches an edit only while it has the focus. Main thread.
+HWND MoveFocus(HWND hwnd, bool grab);
+// A dialog after WM_INITDIALOG: its focus cues as the last input leaves them (shown
+// after a key, hidden after a click), and the focus on its first tab stop when the
+// dialog did not place it.
+void InitDialogFocus(HWND dialog, bool placeFocus);
+// The last input was a mouse button: dialogs opened now start with hidden focus cues.
+void NoteMouseInput();
+// The "button" class: check state, BM_CLICK and Space.
+LRESULT CALLBACK ButtonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT CALLBACK EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

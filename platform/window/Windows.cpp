@@ -58,6 +58,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     HWND hwnd = HandleOf(data);
     if (event->type != GDK_BUTTON_PRESS || !Accepts(hwnd)) return TRUE;
+    NoteMouseInput();
     UINT message = event->button == 1 ? WM_LBUTTONDOWN : event->button == 3 ? WM_RBUTTONDOWN : 0;
     if (message == 0) return TRUE;
     WPARAM keys = KeyState(event->state) | (event->button == 1 ? MK_LBUTTON : MK_RBUTTON);
@@ -93,17 +94,32 @@ gboolean OnLeave(GtkWidget*, GdkEventCrossing*, gpointer data) {
     return FALSE;
 }
 
-gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-    HWND hwnd = HandleOf(data);
-    if (!Accepts(hwnd)) return FALSE;
-    switch (event->keyval) {
+UINT VirtualKey(guint keyval) {
+    switch (keyval) {
         case GDK_KEY_Escape:
-            return HandleDialogKey(hwnd, VK_ESCAPE);
+            return VK_ESCAPE;
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
-            return HandleDialogKey(hwnd, VK_RETURN);
+            return VK_RETURN;
+        case GDK_KEY_Tab:
+        case GDK_KEY_ISO_Left_Tab:
+            return VK_TAB;
+        case GDK_KEY_space:
+        case GDK_KEY_KP_Space:
+            return VK_SPACE;
+        case GDK_KEY_F4:
+            return VK_F4;
     }
-    return FALSE;
+    return 0;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    HWND hwnd = HandleOf(data);
+    UINT key = VirtualKey(event->keyval);
+    if (key == 0 || !Accepts(hwnd)) return FALSE;
+    const bool shift = (event->state & GDK_SHIFT_MASK) || event->keyval == GDK_KEY_ISO_Left_Tab;
+    return HandleKey(hwnd, key, shift, (event->state & GDK_MOD1_MASK) != 0,
+                     event->type == GDK_KEY_PRESS);
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -152,6 +168,13 @@ void OnEditChanged(GtkEditable*, gpointer data) {
              reinterpret_cast<LPARAM>(w->handle));
 }
 
+// A click into an edit gives it the focus.
+gboolean OnEditFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    auto w = Find(HandleOf(data));
+    if (w && !w->destroyed.load()) MoveFocus(w->handle, false);
+    return FALSE;
+}
+
 void OnButtonClicked(GtkButton*, gpointer data) {
     auto w = Find(HandleOf(data));
     if (!w || w->destroyed.load() || !w->parent) return;
@@ -192,7 +215,9 @@ void BuildTopLevel(Window& w) {
     g_signal_connect(area, "button-release-event", G_CALLBACK(OnButtonRelease), data);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), data);
     g_signal_connect(area, "leave-notify-event", G_CALLBACK(OnLeave), data);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), data);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), data);
+    g_signal_connect(window, "key-release-event", G_CALLBACK(OnKey), data);
+    gtk_widget_set_can_focus(area, TRUE);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), data);
     g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), data);
     g_signal_connect(window, "window-state-event", G_CALLBACK(OnWindowState), data);
@@ -210,12 +235,17 @@ void BuildChild(Window& w, Window& parent) {
     std::transform(cls.begin(), cls.end(), cls.begin(), ::towlower);
     GtkWidget* widget = nullptr;
     DWORD style = w.style.load();
+    if (cls == L"button") w.proc.store(ButtonWindowProc);
+    // A transparent child shows what its parent draws below it: it gets no widget of
+    // its own (skinned controls that are windows for the keyboard and screen readers).
+    if (w.exStyle.load() & WS_EX_TRANSPARENT) return;
     if (cls == L"edit") {
         widget = gtk_entry_new();
         gtk_entry_set_has_frame(GTK_ENTRY(widget), (style & WS_BORDER) != 0);
         FitEditToRect(widget, 1);
         gtk_entry_set_text(GTK_ENTRY(widget), ToUtf8(w.text).c_str());
         g_signal_connect(widget, "changed", G_CALLBACK(OnEditChanged), w.handle);
+        g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnEditFocusIn), w.handle);
         w.kind = WidgetKind::Edit;
         w.proc.store(EditWindowProc);
     } else if (cls == L"button" && (style & 0xF) == BS_GROUPBOX) {

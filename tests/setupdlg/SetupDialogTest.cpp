@@ -107,29 +107,37 @@ TEST_F(SetupDialogTest, AcceptEnablesTheInstallButton) {
     EXPECT_EQ(workerRuns.load(), 0);
 }
 
-TEST_F(SetupDialogTest, EscapeAndEnterDoNothing) {
-    static std::atomic<bool> pressed{false};
-    static std::function<void()> keys;
-    pressed = false;
+// Escape acts as the close button (asks first on the welcome page); Enter presses the
+// install button.
+TEST_F(SetupDialogTest, EscapeAsksToCloseAndEnterInstalls) {
+    static std::atomic<int> pressed{0};
+    static std::function<void()> escape, enter;
+    pressed = 0;
     Run([&](HWND hwnd, WebsiteSmallDownloader& dlg) {
-        keys = [hwnd] {
+        escape = [hwnd] {
             platform::PressKey(hwnd, VK_ESCAPE);
-            platform::PressKey(hwnd, VK_RETURN);
-            pressed = true;
+            pressed = 1;
         };
-        // Posted: were a question box to open, the driver must still be free to answer.
-        PostMessageW(hwnd, SetupDlg::kRunOnUiMessage, 0, reinterpret_cast<LPARAM>(&keys));
-        EXPECT_TRUE(WaitFor([] { return pressed.load() || SkinMessageBox::LiveWindow(); }));
-        if (HWND box = SkinMessageBox::LiveWindow()) {
-            ADD_FAILURE() << "a key asked to close";
-            AnswerBox(box, false);
-        }
-        EXPECT_TRUE(WaitFor([] { return pressed.load(); }));
+        enter = [hwnd] {
+            platform::PressKey(hwnd, VK_RETURN);
+            pressed = 2;
+        };
+        // Posted: the question box opens, and the driver must still be free to answer.
+        PostMessageW(hwnd, SetupDlg::kRunOnUiMessage, 0, reinterpret_cast<LPARAM>(&escape));
+        HWND box = WaitForBox();
+        ASSERT_NE(box, nullptr) << "Escape did not ask to close";
+        AnswerBox(box, false);
+        EXPECT_TRUE(WaitFor([] { return pressed.load() == 1; }));
         EXPECT_TRUE(IsWindowVisible(hwnd));
         EXPECT_FALSE(dlg.Closing());
         EXPECT_EQ(dlg.Page(), 0);
+        EXPECT_EQ(workerRuns.load(), 0);
+        PostMessageW(hwnd, SetupDlg::kRunOnUiMessage, 0, reinterpret_cast<LPARAM>(&enter));
+        EXPECT_TRUE(WaitFor([] { return pressed.load() == 2; }));
+        EXPECT_TRUE(WaitFor([&] { return workerRuns.load() == 1; }));
+        EXPECT_EQ(dlg.Page(), 1);
     });
-    EXPECT_EQ(workerRuns.load(), 0);
+    EXPECT_EQ(workerRuns.load(), 1);
 }
 
 TEST_F(SetupDialogTest, CloseOnTheWelcomePageAsksFirst) {

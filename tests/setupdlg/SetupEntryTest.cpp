@@ -195,8 +195,8 @@ protected:
                 const std::vector<std::string> shown = VisibleWindows(pid);
                 if (std::find(shown.begin(), shown.end(), box) == shown.end()) break;
                 ClickIn(box, kBoxWidth - 170, kBoxHeight - 27);
-                gone = WaitFor([&] { return VisibleWindows(pid).empty() || kill(pid, 0) != 0; },
-                               5000);
+                gone =
+                    WaitFor([&] { return VisibleWindows(pid).empty() || kill(pid, 0) != 0; }, 5000);
             }
             EXPECT_TRUE(gone);
             EXPECT_EQ(kill(pid, 0), 0) << "the process ended before its window was hidden";

@@ -111,13 +111,24 @@ TEST_F(SkinMessageBoxTest, EveryWayOfClosingGivesItsId) {
         Way way;
         int expected;
     } cases[] = {
-        {Kind::Message, Way::Button1, 1629},      {Kind::Message, Way::CloseButton, 1612},
-        {Kind::Message, Way::Escape, 1628},       {Kind::Message, Way::Enter, 1628},
-        {Kind::Message, Way::CloseMessage, 1628}, {Kind::Question, Way::Button1, 1629},
-        {Kind::Question, Way::Button2, 1630},     {Kind::Question, Way::CloseButton, 1630},
-        {Kind::Question, Way::Escape, 1630},      {Kind::Question, Way::CloseMessage, 1630},
-        {Kind::Sized, Way::Button1, 1629},        {Kind::Sized, Way::Button2, 1630},
-        {Kind::Sized, Way::CloseButton, 1630},    {Kind::Sized, Way::Escape, 1630},
+        {Kind::Message, Way::Button1, 1629},
+        {Kind::Message, Way::CloseButton, 1612},
+        // Escape and the window's close answer as the close button; Enter presses the
+        // default button, the safe one: the only button of a message, "No" of a question.
+        {Kind::Message, Way::Escape, 1612},
+        {Kind::Message, Way::Enter, 1629},
+        {Kind::Message, Way::CloseMessage, 1612},
+        {Kind::Question, Way::Button1, 1629},
+        {Kind::Question, Way::Button2, 1630},
+        {Kind::Question, Way::CloseButton, 1630},
+        {Kind::Question, Way::Escape, 1630},
+        {Kind::Question, Way::CloseMessage, 1630},
+        {Kind::Question, Way::Enter, 1630},
+        {Kind::Sized, Way::Button1, 1629},
+        {Kind::Sized, Way::Button2, 1630},
+        {Kind::Sized, Way::CloseButton, 1630},
+        {Kind::Sized, Way::Escape, 1630},
+        {Kind::Sized, Way::Enter, 1630},
     };
     for (const auto& c : cases) {
         HWND window = nullptr;

@@ -3,7 +3,10 @@
 #include "tests/support/SetupRun.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
+
+#include <X11/Xlib.h>
 
 namespace testsupport {
 
@@ -100,6 +103,28 @@ bool MovePointer(int x, int y) {
 }
 
 bool Keys(const std::string& keys) { return Run("xdotool key --delay 40 " + keys); }
+
+bool KeysTo(const XWindow& window, const std::string& keys) {
+    return Run("xdotool windowfocus " + window.id + " sleep 0.2 key --delay 60 " + keys +
+               " sleep 0.1");
+}
+
+bool CloseAsWindowManager(const XWindow& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const ::Window id = std::strtoul(window.id.c_str(), nullptr, 10);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, id, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
 
 bool TypeText(const std::string& text) { return Run("xdotool type --delay 20 " + Quote(text)); }
 

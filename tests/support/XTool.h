@@ -30,6 +30,10 @@ bool Click(const XWindow& window, int x, int y);
 // gives the windows 0.15 s to see it.
 bool MovePointer(int x, int y);
 bool Keys(const std::string& keys);
+// Gives the window the keyboard focus, then sends it the keys.
+bool KeysTo(const XWindow& window, const std::string& keys);
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+bool CloseAsWindowManager(const XWindow& window);
 bool TypeText(const std::string& text);
 
 }  // namespace testsupport

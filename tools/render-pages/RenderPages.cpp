@@ -8,6 +8,7 @@
 #include "platform/win32.h"
 #include "platform/window/WindowSnapshot.h"
 #include "setup/WebsiteSmallDownloader.h"
+#include "skin/SkinMessageBox.h"
 #include "tests/support/RefusingPort.h"
 
 #include <unistd.h>
@@ -55,6 +56,15 @@ class PageShooter {
 public:
     PageShooter(HWND hwnd, SetupDlg& dialog, std::string folder)
         : hwnd(hwnd), dialog(dialog), folder(std::move(folder)) {}
+
+    bool ShootWindow(HWND window, const char* name) {
+        platform::PumpUntil([] { return false; }, 150);
+        const std::string path = folder + "/" + name + ".png";
+        bool saved = platform::SaveWindowPng(window, path.c_str());
+        std::printf("%s %s\n", saved ? "wrote" : "could not write", path.c_str());
+        ok = ok && saved;
+        return saved;
+    }
 
     bool Shoot(const char* name) {
         dialog.OnPaint();
@@ -136,11 +146,52 @@ void RenderAll(HWND hwnd, SetupDlg& dialog, const std::string& folder) {
     if (!shooter.ok) std::fprintf(stderr, "render-pages: some pictures were not written\n");
 }
 
+// The keyboard's focus mark on every control it reaches, and in the closing question.
+PageShooter* boxShooter = nullptr;
+
+void CALLBACK ShootQuestion(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND box = SkinMessageBox::LiveWindow();
+    if (box == nullptr) return;
+    boxShooter->ShootWindow(box, "focus-question-no");
+    platform::PressKey(box, VK_TAB);
+    boxShooter->ShootWindow(box, "focus-question-close");
+    platform::PressKey(box, VK_ESCAPE);
+}
+
+void RenderFocus(HWND hwnd, SetupDlg& dialog, const std::string& folder) {
+    PageShooter shooter(hwnd, dialog, folder);
+    KillTimer(hwnd, SetupDlg::kCountdownTimer);
+    shooter.Shoot("focus-none");
+    const char* welcome[] = {"customToggle", "minimizeButton", "closeButton", "installButton"};
+    for (const char* name : welcome) {
+        platform::PressKey(hwnd, VK_TAB);
+        shooter.Shoot((std::string("focus-") + name).c_str());
+    }
+    platform::PressKey(hwnd, VK_TAB);
+    platform::PressKey(hwnd, VK_SPACE);  // Custom opens the options
+    platform::PumpUntil([] { return false; }, 200);
+    const char* panel[] = {"licenseCheck",         "licenseLink",     "pathEdit",  "browseButton",
+                           "desktopShortcutCheck", "startAfterCheck", "joinCheck", "programLink",
+                           "minimizeButton",       "closeButton"};
+    for (const char* name : panel) {
+        platform::PressKey(hwnd, VK_TAB);
+        shooter.Shoot((std::string("focus-panel-") + name).c_str());
+    }
+    boxShooter = &shooter;
+    SetTimer(nullptr, 0, 400, ShootQuestion);
+    platform::PressKey(hwnd, VK_ESCAPE);
+    // A click hides the mark again.
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+    shooter.Shoot("focus-after-click");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: render-pages OUTDIR [LANGUAGE-ID, e.g. 0x0407]\n");
+        std::fprintf(stderr, "usage: render-pages OUTDIR [LANGUAGE-ID, e.g. 0x0407] [--focus]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -163,7 +214,11 @@ int main(int argc, char** argv) {
     if (hwnd != nullptr && dialog != nullptr) {
         ShowWindow(hwnd, SW_SHOW);
         platform::PumpUntil([] { return false; }, 300);
-        RenderAll(hwnd, *dialog, folder);
+        if (argc > 3 && std::string(argv[3]) == "--focus") {
+            RenderFocus(hwnd, *dialog, folder);
+        } else {
+            RenderAll(hwnd, *dialog, folder);
+        }
         status = 0;
     }
     // Its threads end with it (the refused reports give up after their attempts).
