@@ -41,6 +41,7 @@ bool OutputFile::Hold(const char* name, bool* existed) {
         return false;
     }
     *existed = error == ERROR_ALREADY_EXISTS;
+    madeEmpty = !*existed;
     return true;
 }
 
@@ -51,6 +52,7 @@ bool OutputFile::Prepare(const DownloadItem& item, const ExistingFile& existing,
     if (keeping) return IsOpen();
     std::lock_guard<std::mutex> guard(handleLock);
     if (file == INVALID_HANDLE_VALUE) return false;
+    madeEmpty = false;
     // Sparse: the system never zero-fills the parts not yet received before a write
     // beyond them. Where sparse files are not offered, sizing alone still holds.
     DWORD returned = 0;
@@ -97,5 +99,7 @@ void OutputFile::Close() {
         BOOL result = CloseHandle(file);
         file = INVALID_HANDLE_VALUE;
         WriteLog("CloseFile %d.\n", result ? 0 : -1);
+        if (madeEmpty) DeleteFileW(WidePath(path.c_str()).c_str());
+        madeEmpty = false;
     }
 }

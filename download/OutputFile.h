@@ -31,7 +31,8 @@ public:
     bool IsOpen() const;
     // false when the seek or the write failed; the reason is logged.
     bool WriteAt(const char* data, size_t size, int64_t offset);
-    // Logs the close, and its result when the file was open.
+    // Logs the close, and its result when the file was open. A file that Hold made and
+    // that was never prepared goes again: a download stopped that early leaves nothing.
     void Close();
 
 private:
@@ -42,6 +43,7 @@ private:
     mutable std::mutex handleLock;
     HANDLE file = INVALID_HANDLE_VALUE;
     std::string path;
+    bool madeEmpty = false;
 };
 
 // The path as the wide text that the system's file calls take.

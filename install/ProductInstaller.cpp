@@ -2,11 +2,13 @@
 
 #include "app/AnsiText.h"
 #include "app/ILog.h"
-#include "download/ChunkVerifier.h"
 #include "install/FileDigest.h"
+#include "install/HeldInstaller.h"
 #include "install/InstallerCommandLine.h"
 #include "install/ShellLaunch.h"
 #include "lang/Language.h"
+
+#include <memory>
 
 namespace {
 
@@ -84,13 +86,14 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
         if (host.HasStatsReporter()) host.ReportInstallStart();
         host.SetUacRecordByte(kUacAttempted, 1);
         // The file sat in the user's folder since it was checked: check it again right
-        // before it runs with elevated rights, by the rule the download accepted it by.
-        const ChunkVerdict verdict = ChunkVerifier::Verify(
-            WideToAnsi(inputs.installFile).c_str(), inputs.expectedMd5, inputs.expectedChunkMd5);
-        if (verdict.result != 1) {
-            WriteLog(
-                "Install File FAILED: the file changed after its check (md5 %s, expected %s).\n",
-                verdict.wholeDigest.c_str(), inputs.expectedMd5.c_str());
+        // before it runs with elevated rights, and hold it so that what was checked is
+        // what starts.
+        auto held = std::make_unique<HeldInstaller>();
+        std::string problem;
+        if (!held->HoldVerified(inputs.installFile, inputs.expectedMd5, inputs.expectedChunkMd5,
+                                &problem)) {
+            WriteLog("Install File FAILED: the file changed after its check (%s).\n",
+                     problem.c_str());
             Fail(host, inputs, GetLangText(kChangedFileEntry), kChangedFileCode, kChangedFileName);
             return Outcome::Failed;
         }
@@ -103,6 +106,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
         info.nShow = SW_HIDE;
         const BOOL launched = ShellExecuteExW(&info);
         const DWORD lastError = launched ? 0 : GetLastError();
+        held.reset();
         host.SetUacRecordByte(kUacPromptShown, 1);
 
         if (!launched && lastError != ERROR_CANCELLED) {

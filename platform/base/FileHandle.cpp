@@ -36,6 +36,16 @@ std::shared_ptr<FileObject> FindFile(HANDLE handle) {
     return file;
 }
 
+// The handle's file when the handle may do `right` to it.
+std::shared_ptr<FileObject> FindAllowed(HANDLE handle, unsigned right) {
+    auto file = FindFile(handle);
+    if (file && !(file->rights & right)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return file;
+}
+
 BOOL Fail(int error) {
     SetLastError(ErrorFromErrno(error));
     return FALSE;
@@ -130,13 +140,9 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED) {
-    auto file = FindFile(handle);
-    if (!file) return FALSE;
     if (read) *read = 0;
-    if (!(file->rights & share::kRead)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    auto file = FindAllowed(handle, share::kRead);
+    if (!file) return FALSE;
     ssize_t got;
     do {
         got = ::read(file->fd, buffer, size);
@@ -147,13 +153,9 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPP
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED) {
-    auto file = FindFile(handle);
-    if (!file) return FALSE;
     if (written) *written = 0;
-    if (!(file->rights & share::kWrite)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    auto file = FindAllowed(handle, share::kWrite);
+    if (!file) return FALSE;
     const char* data = static_cast<const char*>(buffer);
     DWORD done = 0;
     while (done < size) {
@@ -190,12 +192,8 @@ BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newP
 }
 
 BOOL SetEndOfFile(HANDLE handle) {
-    auto file = FindFile(handle);
+    auto file = FindAllowed(handle, share::kWrite);
     if (!file) return FALSE;
-    if (!(file->rights & share::kWrite)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     off_t at = lseek(file->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(file->fd, at) != 0) return Fail(errno);
     return TRUE;
@@ -218,18 +216,12 @@ BOOL FlushFileBuffers(HANDLE handle) {
 
 BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID, DWORD, LPVOID, DWORD, LPDWORD returned,
                      LPOVERLAPPED) {
-    auto file = FindFile(handle);
-    if (!file) return FALSE;
     if (returned) *returned = 0;
     if (code != FSCTL_SET_SPARSE) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    if (!(file->rights & share::kWrite)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
+    return FindAllowed(handle, share::kWrite) ? TRUE : FALSE;
 }
 
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info) {
@@ -285,16 +277,12 @@ DWORD GetFinalPathNameByHandleW(HANDLE handle, LPWSTR out, DWORD size, DWORD) {
 
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
                                 DWORD size) {
-    auto file = FindFile(handle);
+    auto file = FindAllowed(handle, share::kDelete);
     if (!file) return FALSE;
     const auto* rename = static_cast<const FILE_RENAME_INFO*>(info);
     if (kind != FileRenameInfo || rename == nullptr || size < sizeof(FILE_RENAME_INFO) ||
         rename->RootDirectory != nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!(file->rights & share::kDelete)) {
-        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     std::string from;

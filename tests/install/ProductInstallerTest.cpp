@@ -6,6 +6,7 @@
 #include "tests/install/ProcessFixture.h"
 #include "tests/install/TestInstallHost.h"
 #include "tests/support/DesktopUserProcess.h"
+#include "tests/support/ShareProbe.h"
 #include "tests/support/TempDir.h"
 
 #include <sys/stat.h>
@@ -302,4 +303,40 @@ TEST_F(ProductInstallerTest, ReleaseProvedByItsChunkDigestsIsLaunched) {
     EXPECT_TRUE(InstallerRan());
     ASSERT_EQ(host.results.size(), 1u);
     EXPECT_TRUE(host.results[0].succeeded);
+}
+
+TEST_F(ProductInstallerTest, FileIsHeldFromItsCheckUntilTheLaunchHasBegun) {
+    // The elevation prompt is the moment between check and launch: a second process tries
+    // to overwrite the checked file and to put another one in its place, then the prompt
+    // starts what is at the path.
+    const std::string other = dir / "other.exe";
+    WriteFile(other, "#!/bin/sh\necho swapped > \"$DEMO_INSTALLER_ARGS_FILE\"\n");
+    const std::string probe = ShareProbePath();
+    WriteScript(dir / "elevator", "\"" + probe + "\" write \"$1\" '#!/bin/sh' > \"" + dir / "overwrite" +
+                                      "\"\n\"" + probe + "\" rename \"" + other + "\" \"$1\" > \"" +
+                                      dir / "rename" + "\"\nexec \"$@\"\n");
+    installer.RunProductInstaller(host);
+    EXPECT_EQ(ReadFile(dir / "overwrite"), "error 13\n");
+    EXPECT_EQ(ReadFile(dir / "rename"), "error 5\n");
+    // The verified bytes are what ran.
+    ASSERT_TRUE(InstallerRan());
+    EXPECT_NE(ReadFile(dir / "installer-args"), "swapped\n");
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+    // Once the launch has begun, the file is the user's again.
+    EXPECT_EQ(RunShareProbe({"rename", installFile, dir / "moved.exe"}), "ok");
+}
+
+TEST_F(ProductInstallerTest, LinkInPlaceOfTheInstallerIsNotLaunched) {
+    // The link leads to the genuine file, but what a link leads to can change after the
+    // check: only the file itself is started.
+    const std::string genuine = dir / "genuine.exe";
+    ASSERT_EQ(rename(installFile.c_str(), genuine.c_str()), 0);
+    ASSERT_EQ(symlink(genuine.c_str(), installFile.c_str()), 0);
+    installer.RunProductInstaller(host);
+    EXPECT_FALSE(InstallerRan());
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_FALSE(host.results[0].succeeded);
+    EXPECT_EQ(host.results[0].code, ProductInstaller::kChangedFileCode);
+    EXPECT_EQ(host.page, IInstallHost::kRetryPage);
 }

@@ -18,4 +18,10 @@ CommandRun RunCommand(const std::string& command) {
     return run;
 }
 
+std::string ShellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 }  // namespace testsupport

@@ -12,5 +12,7 @@ struct CommandRun {
 };
 
 CommandRun RunCommand(const std::string& command);
+// text as one word of a shell command line.
+std::string ShellQuote(const std::string& text);
 
 }  // namespace testsupport

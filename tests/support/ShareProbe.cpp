@@ -12,12 +12,6 @@ namespace testsupport {
 
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -28,8 +22,8 @@ std::string Trimmed(std::string text) {
 std::string ShareProbePath() { return CV_BINARY_DIR "/tools/share-probe/share-probe"; }
 
 std::string RunShareProbe(const std::vector<std::string>& args) {
-    std::string command = Quote(ShareProbePath());
-    for (const std::string& arg : args) command += " " + Quote(arg);
+    std::string command = ShellQuote(ShareProbePath());
+    for (const std::string& arg : args) command += " " + ShellQuote(arg);
     return Trimmed(RunCommand(command).output);
 }
 

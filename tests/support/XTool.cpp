@@ -1,5 +1,6 @@
 #include "tests/support/XTool.h"
 
+#include "tests/support/CommandRun.h"
 #include "tests/support/SetupRun.h"
 
 #include <cstdio>
@@ -11,12 +12,6 @@
 namespace testsupport {
 
 namespace {
-
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 bool Run(const std::string& command, std::string* output = nullptr) {
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
@@ -84,7 +79,7 @@ bool WaitNoWindow(pid_t pid, int width, int height, int seconds) {
 bool WaitWindowNamed(const std::string& title, int seconds, XWindow* found) {
     return WaitUntil(
         [&] {
-            std::vector<XWindow> windows = Search("--name " + Quote("^" + title + "$"));
+            std::vector<XWindow> windows = Search("--name " + ShellQuote("^" + title + "$"));
             if (windows.empty()) return false;
             *found = windows.front();
             return true;
@@ -126,6 +121,6 @@ bool CloseAsWindowManager(const XWindow& window) {
     return sent;
 }
 
-bool TypeText(const std::string& text) { return Run("xdotool type --delay 20 " + Quote(text)); }
+bool TypeText(const std::string& text) { return Run("xdotool type --delay 20 " + ShellQuote(text)); }
 
 }  // namespace testsupport
