@@ -115,6 +115,9 @@ TEST_F(HandOffCommandLineTest, OfflineInstallerGetsTheChoicesInOneExactText) {
         {true, "opt.1 \"x", "web-2", " /option:opt.1x /source:web-2"},
         {false, "beta", "", " /option:beta"},
         {false, "", "mail_7", " /source:mail_7"},
+        // A text that would read as a switch of its own is left out.
+        {false, "--no-sandbox", "/x", ""},
+        {false, " .x", "-y", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + "|" + c.source + "|" + (c.desktop ? "desktop" : ""));
@@ -172,6 +175,8 @@ const ProductStart kProductStarts[] = {
     {" --installmode", "o", "s",
      " --installmode --option o /uimodule=o --module=o --ui-module=o --installsource s "
      "/source=s --source=s"},
+    {" --installmode", "--no-sandbox", ".x", " --installmode"},
+    {" --installmode --runapp", "/x", "\"-y", " --installmode --runapp"},
 };
 
 void ExpectElevatedProductCall(const RecordedCall& call, const std::string& exe,
