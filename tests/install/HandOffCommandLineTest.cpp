@@ -179,6 +179,9 @@ const ProductStart kProductStarts[] = {
     {" --installmode --runapp", "/x", "\"-y", " --installmode --runapp"},
 };
 
+// The product runs in its install folder, not in the setup's working folder.
+std::string FolderOf(const std::string& exe) { return exe.substr(0, exe.rfind('/')); }
+
 void ExpectElevatedProductCall(const RecordedCall& call, const std::string& exe,
                                const std::string& arguments) {
     EXPECT_EQ(call.Call(), "CreateProcessWithTokenW");
@@ -186,7 +189,7 @@ void ExpectElevatedProductCall(const RecordedCall& call, const std::string& exe,
     EXPECT_EQ(call.Get("commandLine"), "\"" + exe + "\" " + arguments);
     EXPECT_EQ(call.Get("logonFlags"), std::to_string(LOGON_WITH_PROFILE));
     EXPECT_EQ(call.Get("creationFlags"), std::to_string(NORMAL_PRIORITY_CLASS));
-    EXPECT_FALSE(call.Has("directory"));
+    EXPECT_EQ(call.Get("directory"), FolderOf(exe));
 }
 
 void ExpectShellProductCall(const RecordedCall& call, const std::string& exe,
@@ -196,7 +199,7 @@ void ExpectShellProductCall(const RecordedCall& call, const std::string& exe,
     EXPECT_EQ(call.Get("file"), exe);
     EXPECT_EQ(call.Get("parameters"), arguments);
     EXPECT_EQ(call.Get("show"), std::to_string(SW_SHOWNORMAL));
-    EXPECT_FALSE(call.Has("directory"));
+    EXPECT_EQ(call.Get("directory"), FolderOf(exe));
 }
 
 // RunProduct in a child process that has given up root, as an unelevated setup runs.
@@ -230,7 +233,9 @@ TEST_F(HandOffCommandLineTest, ProductGetsItsArgumentsInOneExactText) {
         } else {
             ExpectShellProductCall(calls[0], exe, c.expected);
         }
-        EXPECT_TRUE(WaitForFile(dir / "shared/product.txt")) << "the product ran";
+        ASSERT_TRUE(WaitForFile(dir / "shared/product.txt")) << "the product ran";
+        const std::string ran = ReadFile(dir / "shared/product.txt");
+        EXPECT_NE(ran.find("\ncwd=" + installPath + "\n"), std::string::npos) << ran;
 
         if (geteuid() != 0) continue;
         std::filesystem::remove(record.Path());
