@@ -36,16 +36,24 @@ std::wstring FromUtf8(const std::string& text) {
 
 DWORD ErrorFromErrno(int error) {
     switch (error) {
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
-        case EROFS: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case ENOTEMPTY: return 145;  // ERROR_DIR_NOT_EMPTY
-        case ENOSPC: return 112;     // ERROR_DISK_FULL
-        default: return ERROR_INVALID_FUNCTION;
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOTEMPTY:
+            return 145;  // ERROR_DIR_NOT_EMPTY
+        case ENOSPC:
+            return 112;  // ERROR_DISK_FULL
+        default:
+            return ERROR_INVALID_FUNCTION;
     }
 }
 
@@ -82,8 +90,10 @@ bool FillFindData(FindState& state, LPWIN32_FIND_DATAW data) {
         std::wstring wide = platform::FromUtf8(name);
         if (wide.size() >= MAX_PATH) continue;
         *data = WIN32_FIND_DATAW{};
-        data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-        if (!S_ISDIR(st.st_mode) && access(full.c_str(), W_OK) != 0) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+        data->dwFileAttributes =
+            S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        if (!S_ISDIR(st.st_mode) && access(full.c_str(), W_OK) != 0)
+            data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
         data->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
         data->nFileSizeLow = static_cast<DWORD>(st.st_size);
         wide.copy(data->cFileName, wide.size());
@@ -101,8 +111,11 @@ DWORD GetFileAttributesA(LPCSTR path) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    return access(path, W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    struct stat link {};
+    const DWORD reparse =
+        lstat(path, &link) == 0 && S_ISLNK(link.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | reparse;
+    return (access(path, W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY) | reparse;
 }
 
 DWORD GetFileAttributesW(LPCWSTR path) { return GetFileAttributesA(ToUtf8(path).c_str()); }

@@ -7,6 +7,8 @@
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+// A symbolic link: the link's attributes with its target's folder bit.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 
 typedef struct _FILETIME {
     DWORD dwLowDateTime;
@@ -55,6 +57,10 @@ BOOL FindClose(HANDLE find);
 BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                          PULARGE_INTEGER totalFree);
 DWORD GetTempPathW(DWORD size, LPWSTR out);
+// "." and ".." resolved by the text, against the current folder; links are not followed.
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
+// %windir% when set, else the system's program folder /usr.
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 
 // C run-time wide-path streams; the mode letters are those of fopen.
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
