@@ -37,6 +37,16 @@ std::string KeepCommandSafeCharacters(const std::string& text) {
     return out;
 }
 
+bool ReadsAsSwitch(const std::string& text) {
+    return !text.empty() && (text[0] == '-' || text[0] == '/' || text[0] == '.');
+}
+
+std::string CommandLineText(const std::string& text) {
+    if (ReadsAsSwitch(text)) return std::string();
+    std::string kept = KeepCommandSafeCharacters(text);
+    return ReadsAsSwitch(kept) ? std::string() : kept;
+}
+
 std::wstring CheckInstallPath(const std::wstring& installPath) {
     if (installPath.empty()) return L"Please choose an installation folder.";
     // Room is left for the product's own file names inside the folder.
@@ -72,8 +82,8 @@ std::wstring BuildInstallerParameters(const InstallerParameters& parameters) {
 
 std::string BuildProductArguments(const std::string& arguments, const std::string& rawOption,
                                   const std::string& rawSource) {
-    const std::string option = KeepCommandSafeCharacters(rawOption);
-    const std::string source = KeepCommandSafeCharacters(rawSource);
+    const std::string option = CommandLineText(rawOption);
+    const std::string source = CommandLineText(rawSource);
     std::string text = arguments;
     if (!option.empty()) {
         text += " --option " + option + " /uimodule=" + option + " --module=" + option +

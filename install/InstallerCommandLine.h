@@ -9,6 +9,14 @@
 // one rule for every command line and log line that carries these texts.
 std::string KeepCommandSafeCharacters(const std::string& text);
 
+// A text that begins with "-", "/" or "." would read as a switch of its own (or a
+// relative path) where it stands alone on a command line.
+bool ReadsAsSwitch(const std::string& text);
+
+// The option or source text as it may go onto a command line: KeepCommandSafeCharacters,
+// and empty when the result ReadsAsSwitch.
+std::string CommandLineText(const std::string& text);
+
 // A control character, one of "<>|?* or a ":" anywhere but after a drive letter at
 // `index`: characters a folder path cannot hold.
 bool IsForbiddenInPath(const std::wstring& path, size_t index);
@@ -22,7 +30,7 @@ struct InstallerParameters {
     std::wstring channelName;
     std::wstring installPath;
     bool desktopShortcut = false;
-    std::string option;  // already reduced by KeepCommandSafeCharacters
+    std::string option;  // already reduced by CommandLineText
     std::string source;
 };
 
@@ -32,6 +40,6 @@ struct InstallerParameters {
 std::wstring BuildInstallerParameters(const InstallerParameters& parameters);
 
 // The product's arguments followed by the option and source switches, each text
-// reduced by KeepCommandSafeCharacters.
+// reduced by CommandLineText.
 std::string BuildProductArguments(const std::string& arguments, const std::string& option,
                                   const std::string& source);

@@ -53,8 +53,8 @@ void ProductInstaller::RunProductInstaller(IInstallHost& host) {
     }
     parameters.installPath = inputs.installPath;
     parameters.desktopShortcut = inputs.desktopShortcut;
-    parameters.option = KeepCommandSafeCharacters(inputs.option);
-    parameters.source = KeepCommandSafeCharacters(inputs.source);
+    parameters.option = CommandLineText(inputs.option);
+    parameters.source = CommandLineText(inputs.source);
     WriteLog("Option: %s.\n", parameters.option.c_str());
     WriteLog("Source: %s.\n", parameters.source.c_str());
     const std::wstring commandLine = BuildInstallerParameters(parameters);
@@ -175,8 +175,7 @@ void ProductInstaller::Finish(IInstallHost& host, const InstallInputs& inputs, b
     if (inputs.runAfterInstall) {
         host.SetAutoRunApp(true);
         RunProduct(inputs.installPath, inputs.mainExe, " --installmode --runapp",
-                   KeepCommandSafeCharacters(inputs.option),
-                   KeepCommandSafeCharacters(inputs.source));
+                   CommandLineText(inputs.option), CommandLineText(inputs.source));
         host.CloseByButton();
     } else {
         host.SetAutoRunApp(false);

@@ -1,5 +1,7 @@
 #include "install/ProgressChannel.h"
 
+#include "app/ILog.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,13 @@ bool ProgressChannel::CreateProgressChannel(const std::wstring& name) {
     HANDLE made =
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
     if (made == nullptr) return false;
+    // Someone else's block: neither cleared nor read. The installation goes on without
+    // progress, as when the mapping fails; the installer still gets the name.
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(made);
+        WriteLog("Progress channel already exists; no progress shown.\n");
+        return false;
+    }
     void* mapped = MapViewOfFile(made, FILE_MAP_ALL_ACCESS, 0, 0, kSize);
     if (mapped == nullptr) {
         CloseHandle(made);

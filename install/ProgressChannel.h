@@ -17,7 +17,8 @@ public:
     ProgressChannel& operator=(const ProgressChannel&) = delete;
     ~ProgressChannel();
 
-    // False when a channel is already open or the mapping fails. The block starts zeroed.
+    // False when a channel is already open, the mapping fails or a block of that name
+    // already exists (someone else's: neither cleared nor read). The block starts zeroed.
     bool CreateProgressChannel(const std::wstring& name);
     void CloseProgressChannel();
     // The text up to its NUL, and never past the block's end. Empty without a channel.

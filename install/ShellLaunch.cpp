@@ -96,13 +96,15 @@ bool RunProduct(const std::wstring& installPath, const std::wstring& mainExe,
         WriteLog("Run product FAILED: the path is too long.\n");
         return false;
     }
+    // The product starts in its own folder, not in the one the setup was started from.
     bool started;
     if (IsUserAdmin()) {
         std::wstring commandLine = L"\"" + exe + L"\" " + AnsiToWide(fullArguments);
-        started = LaunchAsShellUser(nullptr, commandLine.c_str(), nullptr, SW_SHOWNORMAL);
-    } else {
         started =
-            LaunchAsShellUser(exe.c_str(), AnsiToWide(fullArguments).c_str(), nullptr, SW_SHOWNORMAL);
+            LaunchAsShellUser(nullptr, commandLine.c_str(), installPath.c_str(), SW_SHOWNORMAL);
+    } else {
+        started = LaunchAsShellUser(exe.c_str(), AnsiToWide(fullArguments).c_str(),
+                                    installPath.c_str(), SW_SHOWNORMAL);
     }
     WriteLog("Run Qel!!! %s  - %s \n", WideToAnsi(exe).c_str(), fullArguments.c_str());
     if (!started) WriteLog("Run product FAILED: the product could not be started.\n");

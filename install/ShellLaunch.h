@@ -19,7 +19,8 @@ HANDLE GetShellUserToken();
 bool LaunchAsShellUser(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory,
                        int showCommand);
 
-// Starts `mainExe` in `installPath` with `arguments` and the option and source switches.
+// Starts `mainExe` in `installPath`, which is also its working folder, with `arguments`
+// and the option and source switches.
 // False when the path is too long or the start failed.
 bool RunProduct(const std::wstring& installPath, const std::wstring& mainExe,
                 const std::string& arguments, const std::string& option, const std::string& source);

@@ -7,6 +7,7 @@
 #include "install/InstallerCommandLine.h"
 #include "install/JFile.h"
 #include "install/ShellLaunch.h"
+#include "setup/CanonicalInstallPath.h"
 #include "sysinfo/WindowsVersion.h"
 
 #include <cerrno>
@@ -68,9 +69,7 @@ uint64_t ToUnsigned(double value) {
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
-bool IsNetworkPath(const std::wstring& path) {
-    return path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
-}
+bool IsNetworkPath(const std::wstring& path) { return CanonicalInstallPath::IsNetworkPath(path); }
 
 bool IsAbsolute(const std::wstring& path) {
     if (IsNetworkPath(path)) return true;
@@ -347,6 +346,27 @@ InstallLocation::CheckResult InstallLocation::CheckPathText(const std::wstring& 
     return CheckResult::Passed;
 }
 
+InstallLocation::CheckResult InstallLocation::CheckPlace(const std::wstring& typedPath,
+                                                         std::wstring& fullPath) {
+    switch (CanonicalInstallPath::Resolve(typedPath, fullPath)) {
+        case CanonicalInstallPath::Verdict::Passed:
+            return CheckPathText(fullPath);
+        case CanonicalInstallPath::Verdict::ClimbsAboveRoot:
+        case CanonicalInstallPath::Verdict::Unresolved:
+            WriteLog("Install path refused: \"..\" above the root, or no full path.\n");
+            return CheckResult::BadPath;
+        case CanonicalInstallPath::Verdict::ProtectedFolder:
+            WriteLog(
+                "Install path refused: a system folder, a drive's top folder or a link to "
+                "another place.\n");
+            return CheckResult::ProtectedFolder;
+        case CanonicalInstallPath::Verdict::NetworkFolder:
+            WriteLog("Install path refused: a network folder.\n");
+            return CheckResult::NetworkFolder;
+    }
+    return CheckResult::BadPath;
+}
+
 InstallLocation::CheckResult InstallLocation::CheckBeforeInstall(const std::wstring& typedPath,
                                                                  std::wstring& installPath,
                                                                  bool& pathChanged) const {
@@ -369,8 +389,14 @@ InstallLocation::CheckResult InstallLocation::CheckBeforeInstall(const std::wstr
                  static_cast<unsigned>(typedPath.size()));
         return pathResult;
     }
+    std::wstring fullPath;
+    const CheckResult placeResult = CheckPlace(typedPath, fullPath);
+    if (placeResult != CheckResult::Passed) {
+        WriteLog(kRefusedLog);
+        return placeResult;
+    }
     const std::wstring previous = installPath;
-    installPath = typedPath;
+    installPath = fullPath;
     if (!CanMakeAndWrite(installPath)) {
         WriteLog(kRefusedLog);
         return CheckResult::CannotWrite;

@@ -17,6 +17,8 @@ public:
     static constexpr int kBadPathEntry = 93;
     static constexpr int kPathTooLongEntry = 94;
     static constexpr int kCannotWriteEntry = 96;
+    static constexpr int kProtectedFolderEntry = 98;
+    static constexpr int kNetworkFolderEntry = 99;
     // Entries of the other refusals.
     static constexpr int kUnsupportedEntry = 33;
     static constexpr int kNoSpaceEntry = 35;
@@ -34,6 +36,8 @@ public:
         BadPath,
         PathTooLong,
         CannotWrite,
+        ProtectedFolder,
+        NetworkFolder,
         NoSpace
     };
 
@@ -74,12 +78,17 @@ public:
     bool BrowseForInstallPath(std::wstring& installPath, const std::wstring& title) const;
 
     // The checks run when the installation is started. `typedPath` is the edit box's
-    // text; it becomes `installPath` unless it is refused as a path. `pathChanged` is
+    // text; resolved as the system resolves it ("." and ".." gone), it becomes
+    // `installPath` unless it is refused as a path: a ".." above the root, a drive's top
+    // folder, the Windows folder or a folder in it, a link, a network folder. `pathChanged` is
     // set when the check passed with a path different from the previous `installPath`.
     CheckResult CheckBeforeInstall(const std::wstring& typedPath, std::wstring& installPath,
                                    bool& pathChanged) const;
     // Passed, BadPath or PathTooLong for a typed path.
     static CheckResult CheckPathText(const std::wstring& path);
+    // Resolves a path that passed CheckPathText into `fullPath`; Passed, BadPath,
+    // PathTooLong, ProtectedFolder or NetworkFolder.
+    static CheckResult CheckPlace(const std::wstring& typedPath, std::wstring& fullPath);
     // Whether the folder (and its missing parents) can be made and written into; leaves
     // nothing behind. A folder refused only for want of rights passes when the setup is
     // not elevated, since the installer runs elevated.

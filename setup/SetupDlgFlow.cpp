@@ -131,6 +131,12 @@ bool SetupDlg::CheckBeforeInstall() {
         case InstallLocation::CheckResult::CannotWrite:
             ShowCheckFailure(InstallLocation::kCannotWriteEntry);
             return false;
+        case InstallLocation::CheckResult::ProtectedFolder:
+            ShowCheckFailure(InstallLocation::kProtectedFolderEntry);
+            return false;
+        case InstallLocation::CheckResult::NetworkFolder:
+            ShowCheckFailure(InstallLocation::kNetworkFolderEntry);
+            return false;
         case InstallLocation::CheckResult::NoSpace:
             ShowCheckFailure(35);
             return false;
@@ -170,8 +176,8 @@ WebPageContext SetupDlg::WebContext() {
 bool SetupDlg::ShowFinishWebPage(bool isNewInstall, bool oldEntry) {
     if (closing) return false;
     int shellResult = -1;
-    bool shown = ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(),
-                                     shellResult);
+    bool shown =
+        ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(), shellResult);
     if (shown) flags.shellExecuteResult = shellResult;
     return shown;
 }
@@ -232,9 +238,8 @@ int SetupDlg::ShowQuestionBoxSized(const std::wstring& title, const std::wstring
 }
 
 void SetupDlg::ShowMessageBox(const std::wstring& title, const std::wstring& message) {
-    RunOnUiThread([&] {
-        ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11));
-    });
+    RunOnUiThread(
+        [&] { ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11)); });
 }
 
 void SetupDlg::ReportInstallStart() {
@@ -361,8 +366,8 @@ void SetupDlg::DoInstall() {
     if (flags.alreadyDownloaded) seconds = 1;
     flags.downloadSeconds = seconds;
     const int result = created->GetStatus();
-    WriteLog("Download Finish Result : %s(%d).\n", result == kDownloadFinished ? "succeed" : "failed",
-             result);
+    WriteLog("Download Finish Result : %s(%d).\n",
+             result == kDownloadFinished ? "succeed" : "failed", result);
     if (reporter) {
         reporter->MarkDownloadEnd(BuildDownloadOutcome(*created, result));
     }
@@ -374,7 +379,8 @@ void SetupDlg::DoInstall() {
     ReleaseDownloader();
     DeleteFileW((target + L".cfg").c_str());
 
-    if (result == kDownloadFinished && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (result == kDownloadFinished &&
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
         WriteLog("Begin install...\n");
         {
             std::lock_guard<std::mutex> guard(choicesLock);

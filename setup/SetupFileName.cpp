@@ -1,5 +1,6 @@
 #include "setup/SetupFileName.h"
 
+#include "app/ILog.h"
 #include "install/InstallerCommandLine.h"
 #include "platform/win32.h"
 
@@ -50,6 +51,14 @@ std::string KeepSafe(const std::wstring& part) {
     return KeepCommandSafeCharacters(ascii);
 }
 
+// A text that would stand alone as a switch on the product's command line goes whole,
+// for the statistics as well.
+void DropSwitch(std::string& text, const char* what) {
+    if (!ReadsAsSwitch(text)) return;
+    WriteLog("%s text dropped: \"%s\" reads as a switch.\n", what, text.c_str());
+    text.clear();
+}
+
 void Join(std::string& text, const std::string& part) {
     if (part.empty()) return;
     if (!text.empty()) text += '_';
@@ -70,5 +79,7 @@ SetupFileMarks ParseSetupFileName(const std::wstring& modulePath) {
         }
     }
     if (!marks.found) marks.option.clear(), marks.source.clear();
+    DropSwitch(marks.option, "Option");
+    DropSwitch(marks.source, "Source");
     return marks;
 }

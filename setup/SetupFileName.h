@@ -12,5 +12,6 @@ struct SetupFileMarks {
 // Reads the marks from the running module's path. The texts go onto elevated command
 // lines, so each part keeps only what KeepCommandSafeCharacters keeps (ASCII letters,
 // digits, "-", "." and "_"); the parts are joined with "_", and a part left empty is
-// dropped.
+// dropped. A text that then begins with "-" or "." is dropped whole (and logged): it
+// would read as a switch of its own.
 SetupFileMarks ParseSetupFileName(const std::wstring& modulePath);

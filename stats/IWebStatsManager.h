@@ -10,7 +10,7 @@ struct WebStatsConfig {
     std::string email;
     std::string machineId;
     std::string domain;
-    std::string cacheDir;  // ends with a separator, or empty for the current folder
+    std::string cacheDir;  // ends with a separator; empty: no cache file at all
     bool writeCache = false;
     bool useTestServer = false;
 };

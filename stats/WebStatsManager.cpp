@@ -239,6 +239,9 @@ void WebStatsManager::AcceptUserInfo(const std::string& response, bool refresh) 
 std::string WebStatsManager::CachePath() const { return config.cacheDir + kCacheFileName; }
 
 void WebStatsManager::LoadCacheFile() {
+    // Without a folder the name would be looked up in the current folder, usually the
+    // Downloads folder, where any web page can leave a file.
+    if (config.cacheDir.empty()) return;
     std::string path = CachePath();
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     std::string text;
@@ -263,6 +266,7 @@ void WebStatsManager::LoadCacheFile() {
 }
 
 void WebStatsManager::WriteCacheFile() {
+    if (config.cacheDir.empty()) return;
     std::string text = GetUserInfoJson();
     std::lock_guard<std::mutex> fileGuard(FileLock());
     std::ofstream out(CachePath(), std::ios::binary | std::ios::trunc);

@@ -39,6 +39,10 @@ const LangEntry kEntries[] = {
     {95, L"__PRODUCT_NAME__ 安装失败。详细信息请查看安装日志："},
     {96, L"无法创建或写入安装文件夹。请选择其他文件夹。"},
     {97, L"下载的安装程序在校验后发生了变化，因此未启动。请重试。"},
+    {98,
+     L"无法将 __PRODUCT_NAME__ 安装到驱动器的根文件夹、Windows "
+     L"文件夹或链接的文件夹中。请选择其他文件夹。"},
+    {99, L"无法将 __PRODUCT_NAME__ 安装到网络文件夹中。请选择此电脑上的文件夹。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -40,6 +40,10 @@ const LangEntry kEntries[] = {
     {95, L"__PRODUCT_NAME__ 安裝失敗。詳細資訊請參閱安裝記錄檔："},
     {96, L"無法建立或寫入安裝資料夾。請選擇其他資料夾。"},
     {97, L"下載的安裝程式在驗證後已變更，因此未啟動。請再試一次。"},
+    {98,
+     L"無法將 __PRODUCT_NAME__ 安裝到磁碟機的根資料夾、Windows "
+     L"資料夾或連結的資料夾中。請選擇其他資料夾。"},
+    {99, L"無法將 __PRODUCT_NAME__ 安裝到網路資料夾中。請選擇此電腦上的資料夾。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

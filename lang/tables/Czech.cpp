@@ -51,6 +51,10 @@ const LangEntry kEntries[] = {
     {96, L"Instalační složku nelze vytvořit nebo do ní zapisovat. Zvolte jinou složku."},
     {97,
      L"Stažený instalační program se po kontrole změnil, a proto nebyl spuštěn. Zkuste to znovu."},
+    {98,
+     L"__PRODUCT_NAME__ nelze nainstalovat do kořenové složky jednotky, do složky Windows ani do "
+     L"propojené složky. Zvolte jinou složku."},
+    {99, L"__PRODUCT_NAME__ nelze nainstalovat do síťové složky. Zvolte složku v tomto počítači."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

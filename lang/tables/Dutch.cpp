@@ -54,6 +54,12 @@ const LangEntry kEntries[] = {
     {97,
      L"Het gedownloade installatieprogramma is na de controle gewijzigd en daarom niet gestart. "
      L"Probeer het opnieuw."},
+    {98,
+     L"__PRODUCT_NAME__ kan niet worden geïnstalleerd in de hoofdmap van een station, de "
+     L"Windows-map of een gekoppelde map. Kies een andere map."},
+    {99,
+     L"__PRODUCT_NAME__ kan niet worden geïnstalleerd in een netwerkmap. Kies een map op deze "
+     L"computer."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

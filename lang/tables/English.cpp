@@ -52,6 +52,12 @@ const LangEntry kEntries[] = {
     {97,
      L"The downloaded installer changed after it was checked, so it was not started. Please try "
      L"again."},
+    {98,
+     L"__PRODUCT_NAME__ cannot be installed in a drive's top folder, the Windows folder or a "
+     L"linked folder. Please choose another folder."},
+    {99,
+     L"__PRODUCT_NAME__ cannot be installed in a network folder. Please choose a folder on this "
+     L"computer."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -58,6 +58,12 @@ const LangEntry kEntries[] = {
     {97,
      L"Le programme d'installation téléchargé a changé après sa vérification ; il n'a donc pas été "
      L"lancé. Veuillez réessayer."},
+    {98,
+     L"__PRODUCT_NAME__ ne peut pas être installé à la racine d'un lecteur, dans le dossier "
+     L"Windows ni dans un dossier lié. Choisissez un autre dossier."},
+    {99,
+     L"__PRODUCT_NAME__ ne peut pas être installé dans un dossier réseau. Choisissez un dossier "
+     L"sur cet ordinateur."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -58,6 +58,12 @@ const LangEntry kEntries[] = {
     {97,
      L"Das heruntergeladene Installationsprogramm wurde nach der Prüfung verändert und deshalb "
      L"nicht gestartet. Bitte versuchen Sie es erneut."},
+    {98,
+     L"Stammordner eines Laufwerks, der Windows-Ordner und verknüpfte Ordner sind für "
+     L"__PRODUCT_NAME__ nicht möglich. Bitte wählen Sie einen anderen Ordner."},
+    {99,
+     L"__PRODUCT_NAME__ kann nicht in einem Netzwerkordner installiert werden. Bitte wählen Sie "
+     L"einen Ordner auf diesem Computer."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -52,6 +52,12 @@ const LangEntry kEntries[] = {
     {96, L"A telepítési mappa nem hozható létre, vagy nem írható. Válasszon másik mappát."},
     {97,
      L"A letöltött telepítő az ellenőrzés után megváltozott, ezért nem indult el. Próbálja újra."},
+    {98,
+     L"A(z) __PRODUCT_NAME__ nem telepíthető meghajtó gyökérmappájába, a Windows mappába vagy "
+     L"csatolt mappába. Válasszon másik mappát."},
+    {99,
+     L"A(z) __PRODUCT_NAME__ nem telepíthető hálózati mappába. Válasszon mappát ezen a "
+     L"számítógépen."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

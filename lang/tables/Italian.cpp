@@ -56,6 +56,12 @@ const LangEntry kEntries[] = {
     {97,
      L"Il programma di installazione scaricato è cambiato dopo la verifica, quindi non è stato "
      L"avviato. Riprova."},
+    {98,
+     L"__PRODUCT_NAME__ non può essere installato nella radice di un'unità, nella cartella di "
+     L"Windows o in una cartella collegata. Scegli un'altra cartella."},
+    {99,
+     L"__PRODUCT_NAME__ non può essere installato in una cartella di rete. Scegli una cartella su "
+     L"questo computer."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

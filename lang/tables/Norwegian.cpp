@@ -52,6 +52,12 @@ const LangEntry kEntries[] = {
     {97,
      L"Det nedlastede installasjonsprogrammet ble endret etter kontrollen og ble derfor ikke "
      L"startet. Prøv igjen."},
+    {98,
+     L"__PRODUCT_NAME__ kan ikke installeres i rotmappen på en stasjon, i Windows-mappen eller i "
+     L"en koblet mappe. Velg en annen mappe."},
+    {99,
+     L"__PRODUCT_NAME__ kan ikke installeres i en nettverksmappe. Velg en mappe på denne "
+     L"datamaskinen."},
     CV_LANG_UNSHOWN_ENTRIES,
 };
 

@@ -54,6 +54,12 @@ const LangEntry kEntries[] = {
     {97,
      L"Pobrany instalator zmienił się po sprawdzeniu, więc nie został uruchomiony. Spróbuj "
      L"ponownie."},
+    {98,
+     L"Nie można zainstalować __PRODUCT_NAME__ w folderze głównym dysku, w folderze Windows ani w "
+     L"folderze połączonym. Wybierz inny folder."},
+    {99,
+     L"Nie można zainstalować __PRODUCT_NAME__ w folderze sieciowym. Wybierz folder na tym "
+     L"komputerze."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

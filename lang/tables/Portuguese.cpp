@@ -53,6 +53,12 @@ const LangEntry kEntries[] = {
     {97,
      L"O instalador baixado foi alterado depois da verificação e, por isso, não foi iniciado. "
      L"Tente novamente."},
+    {98,
+     L"Não é possível instalar o __PRODUCT_NAME__ na raiz de uma unidade, na pasta do Windows nem "
+     L"em uma pasta vinculada. Escolha outra pasta."},
+    {99,
+     L"Não é possível instalar o __PRODUCT_NAME__ em uma pasta de rede. Escolha uma pasta neste "
+     L"computador."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

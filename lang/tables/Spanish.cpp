@@ -55,6 +55,12 @@ const LangEntry kEntries[] = {
     {97,
      L"El instalador descargado cambió después de comprobarse, por lo que no se inició. Vuelva a "
      L"intentarlo."},
+    {98,
+     L"__PRODUCT_NAME__ no se puede instalar en la raíz de una unidad, en la carpeta de Windows ni "
+     L"en una carpeta vinculada. Elija otra carpeta."},
+    {99,
+     L"__PRODUCT_NAME__ no se puede instalar en una carpeta de red. Elija una carpeta de este "
+     L"equipo."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -52,6 +52,11 @@ const LangEntry kEntries[] = {
     {97,
      L"Det nedladdade installationsprogrammet ändrades efter kontrollen och startades därför inte. "
      L"Försök igen."},
+    {98,
+     L"__PRODUCT_NAME__ kan inte installeras i en enhets rotmapp, i Windows-mappen eller i en "
+     L"länkad mapp. Välj en annan mapp."},
+    {99,
+     L"__PRODUCT_NAME__ kan inte installeras i en nätverksmapp. Välj en mapp på den här datorn."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -64,6 +64,10 @@ BOOL FindClose(HANDLE find);
 BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                          PULARGE_INTEGER totalFree);
 DWORD GetTempPathW(DWORD size, LPWSTR out);
+// "." and ".." resolved by the text, against the current folder; links are not followed.
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
+// %windir% when set, else the system's program folder /usr.
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 
 // Handles of files. Share modes hold across processes for the stand-in's own opens
 // (CreateFileW, _wfopen, MoveFileExW, DeleteFileW): a conflicting open fails with

@@ -6,6 +6,7 @@
 #include "platform/process/Spawn.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +35,20 @@ bool ShmName(LPCWSTR name, std::string& out) {
     return true;
 }
 
+// As on Windows, a named block lives while a process holds a handle to it: every handle
+// holds a shared lock. One that nobody holds any more (its processes ended without
+// closing it) and that its creator had sized is gone; one still being sized by its
+// creator has no size yet and counts as held.
+bool Abandoned(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    struct stat info {};
+    const bool sized = fstat(fd, &info) == 0 && info.st_size > 0;
+    flock(fd, LOCK_UN);
+    return sized;
+}
+
 HANDLE Wrap(int fd, const std::string& shmName, bool creator) {
+    flock(fd, LOCK_SH);
     struct stat info {};
     fstat(fd, &info);
     return Insert(std::make_shared<FileMappingObject>(fd, static_cast<size_t>(info.st_size),
@@ -74,7 +88,19 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD p
         shmName = "/win32-standin-anon-" + std::to_string(getpid()) + "-" +
                   std::to_string(GetTickCount64());
     int fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && named) {
+        const int existing = shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0);
+        const bool abandoned = existing >= 0 && Abandoned(existing);
+        if (existing >= 0) close(existing);
+        if (abandoned) {
+            shm_unlink(shmName.c_str());
+            fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        } else {
+            errno = EEXIST;
+        }
+    }
     if (fd >= 0) {
+        flock(fd, LOCK_SH);
         if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
             int error = errno;
             close(fd);

@@ -68,7 +68,8 @@ TEST_F(JourneyTest, InstallerPageAndProductGetTheirExactCommandLines) {
         EXPECT_EQ(calls[2].Get("parameters"), arguments);
         EXPECT_EQ(calls[2].Get("show"), "1");
     }
-    EXPECT_FALSE(calls[2].Has("directory"));
+    // The product runs in its install folder.
+    EXPECT_EQ(calls[2].Get("directory"), installPath);
     EXPECT_FALSE(run.ProductRecord().empty()) << "the product ran";
 }
 

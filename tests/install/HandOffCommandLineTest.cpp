@@ -115,6 +115,9 @@ TEST_F(HandOffCommandLineTest, OfflineInstallerGetsTheChoicesInOneExactText) {
         {true, "opt.1 \"x", "web-2", " /option:opt.1x /source:web-2"},
         {false, "beta", "", " /option:beta"},
         {false, "", "mail_7", " /source:mail_7"},
+        // A text that would read as a switch of its own is left out.
+        {false, "--no-sandbox", "/x", ""},
+        {false, " .x", "-y", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + "|" + c.source + "|" + (c.desktop ? "desktop" : ""));
@@ -172,7 +175,12 @@ const ProductStart kProductStarts[] = {
     {" --installmode", "o", "s",
      " --installmode --option o /uimodule=o --module=o --ui-module=o --installsource s "
      "/source=s --source=s"},
+    {" --installmode", "--no-sandbox", ".x", " --installmode"},
+    {" --installmode --runapp", "/x", "\"-y", " --installmode --runapp"},
 };
+
+// The product runs in its install folder, not in the setup's working folder.
+std::string FolderOf(const std::string& exe) { return exe.substr(0, exe.rfind('/')); }
 
 void ExpectElevatedProductCall(const RecordedCall& call, const std::string& exe,
                                const std::string& arguments) {
@@ -181,7 +189,7 @@ void ExpectElevatedProductCall(const RecordedCall& call, const std::string& exe,
     EXPECT_EQ(call.Get("commandLine"), "\"" + exe + "\" " + arguments);
     EXPECT_EQ(call.Get("logonFlags"), std::to_string(LOGON_WITH_PROFILE));
     EXPECT_EQ(call.Get("creationFlags"), std::to_string(NORMAL_PRIORITY_CLASS));
-    EXPECT_FALSE(call.Has("directory"));
+    EXPECT_EQ(call.Get("directory"), FolderOf(exe));
 }
 
 void ExpectShellProductCall(const RecordedCall& call, const std::string& exe,
@@ -191,7 +199,7 @@ void ExpectShellProductCall(const RecordedCall& call, const std::string& exe,
     EXPECT_EQ(call.Get("file"), exe);
     EXPECT_EQ(call.Get("parameters"), arguments);
     EXPECT_EQ(call.Get("show"), std::to_string(SW_SHOWNORMAL));
-    EXPECT_FALSE(call.Has("directory"));
+    EXPECT_EQ(call.Get("directory"), FolderOf(exe));
 }
 
 // RunProduct in a child process that has given up root, as an unelevated setup runs.
@@ -225,7 +233,9 @@ TEST_F(HandOffCommandLineTest, ProductGetsItsArgumentsInOneExactText) {
         } else {
             ExpectShellProductCall(calls[0], exe, c.expected);
         }
-        EXPECT_TRUE(WaitForFile(dir / "shared/product.txt")) << "the product ran";
+        ASSERT_TRUE(WaitForFile(dir / "shared/product.txt")) << "the product ran";
+        const std::string ran = ReadFile(dir / "shared/product.txt");
+        EXPECT_NE(ran.find("\ncwd=" + installPath + "\n"), std::string::npos) << ran;
 
         if (geteuid() != 0) continue;
         std::filesystem::remove(record.Path());

@@ -9,8 +9,12 @@
 #include "tests/support/ShareProbe.h"
 #include "tests/support/TempDir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <algorithm>
@@ -24,6 +28,62 @@ using namespace installtest;
 namespace {
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The progress channel's name, taken first by another process of the same user that
+// wrote `text` into its block and holds it until the object ends.
+class StrangersBlock {
+public:
+    StrangersBlock(const std::wstring& name, const char* text) : name(name) {
+        int ready[2], release[2];
+        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(release[1]);
+            HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                4096, name.c_str());
+            char* view =
+                mapping != nullptr
+                    ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096))
+                    : nullptr;
+            if (view != nullptr) std::strcpy(view, text);
+            char made = view != nullptr ? 1 : 0;
+            char ignored = 0;
+            if (write(ready[1], &made, 1) == 1) (void)!read(release[0], &ignored, 1);
+            if (view != nullptr) UnmapViewOfFile(view);
+            if (mapping != nullptr) CloseHandle(mapping);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        releaseFd = release[1];
+        char made = 0;
+        ready_ = pid > 0 && read(ready[0], &made, 1) == 1 && made == 1;
+        close(ready[0]);
+    }
+    ~StrangersBlock() {
+        if (releaseFd >= 0) close(releaseFd);
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+    }
+    bool Ready() const { return ready_; }
+    std::string Text() const {
+        HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+        if (mapping == nullptr) return "<gone>";
+        const char* view =
+            static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 4096));
+        std::string text = view != nullptr ? std::string(view, strnlen(view, 4096)) : "<unmapped>";
+        if (view != nullptr) UnmapViewOfFile(view);
+        CloseHandle(mapping);
+        return text;
+    }
+
+private:
+    const std::wstring name;
+    pid_t pid = -1;
+    int releaseFd = -1;
+    bool ready_ = false;
+};
 
 class ProductInstallerTest : public ::testing::Test {
 protected:
@@ -110,6 +170,30 @@ TEST_F(ProductInstallerTest, ChoicesReachTheInstallerAsSeparateArgumentsAndItIns
     DWORD flag = 0xFFFFFFFF;
     EXPECT_TRUE(GetUninstallValue(keyName, "cfg_flag", flag));
     EXPECT_EQ(flag, 1u);
+}
+
+// A block of the channel's name that another process made is not ours: it is neither
+// cleared nor read, and the installation goes on without progress under the same name.
+TEST_F(ProductInstallerTest, ChannelThatAlreadyExistsIsNoChannel) {
+    const std::wstring name = ProductInstaller::ProgressChannelName("Clipvane");
+    {
+        StrangersBlock stranger(name, "pos:999");
+        ASSERT_TRUE(stranger.Ready());
+        ProgressChannel channel;
+        EXPECT_FALSE(channel.CreateProgressChannel(name));
+        EXPECT_FALSE(channel.IsOpen());
+        EXPECT_EQ(channel.ReadProgressText(), "");
+        EXPECT_EQ(stranger.Text(), "pos:999");
+    }
+    StrangersBlock stranger(name, "pos:999");
+    ASSERT_TRUE(stranger.Ready());
+    installer.RunProductInstaller(host);
+    ASSERT_EQ(InstallerArguments().size(), 7u);
+    EXPECT_EQ(InstallerArguments()[2], "/output_progress:" + Md5HexOfText("Clipvane"));
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+    EXPECT_EQ(host.Progress(), std::vector<int>{});
+    EXPECT_TRUE(host.progressComplete);
 }
 
 TEST_F(ProductInstallerTest, PathEndingInABackslashStaysOneArgument) {

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -150,6 +151,43 @@ TEST(FileMappingTest, NamedBlockIsSharedAndRemovedWithItsCreator) {
     CloseHandle(created);
     EXPECT_EQ(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Creates the named 4096-byte block and maps it whole; nullptr when either fails.
+char* CreateBlock(const wchar_t* name, HANDLE& mapping) {
+    mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+    if (mapping == nullptr || GetLastError() != ERROR_SUCCESS) return nullptr;
+    return static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096));
+}
+
+// As on Windows, a named block lives as long as some process holds it: one whose every
+// holder ended without closing it is gone, and its name is free again.
+TEST(FileMappingTest, BlockOfAnEndedProcessIsGone) {
+    const wchar_t* name = L"CvTestMappingOfTheDead";
+    pid_t pid = fork();
+    if (pid == 0) {
+        HANDLE mapping = nullptr;
+        char* view = CreateBlock(name, mapping);
+        if (view != nullptr) std::strcpy(view, "pos:999");
+        _exit(view != nullptr ? 0 : 1);  // without closing anything
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    HANDLE created = nullptr;
+    char* view = CreateBlock(name, created);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view[0], 0);
+    HANDLE again = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(again);
+    // Only its owner may open it.
+    struct stat info {};
+    EXPECT_EQ(stat("/dev/shm/CvTestMappingOfTheDead", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    UnmapViewOfFile(view);
+    CloseHandle(created);
 }
 
 TEST(SecurityTest, AdministratorsMeansRootAndTheShellIsTheInvokingUser) {

@@ -84,7 +84,8 @@ TEST_F(RawStartsTest, InstallerThankYouPageAndProductGetTheirExactTexts) {
         EXPECT_EQ(calls[2].Get("parameters"), " --installmode");
         EXPECT_EQ(calls[2].Get("show"), std::to_string(SW_SHOWNORMAL));
     }
-    EXPECT_FALSE(calls[2].Has("directory"));
+    // The product runs in its install folder.
+    EXPECT_EQ(calls[2].Get("directory"), installPath);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The messages that tell the user why an installation cannot go on exist in every
 // language: a failed installation (before the log's path), an install folder that cannot
-// be made or written, and an installer that changed after its check.
+// be made or written, an installer that changed after its check, and an install folder
+// that may not hold the installation (a drive's top folder, the Windows folder, a link)
+// or is a network folder.
 #include "lang/Language.h"
 #include "lang/StringTable.h"
 #include "tests/lang/LanguageFixture.h"
@@ -29,7 +31,7 @@ const LangTable* const kTranslations[] = {
     &kSwedishTable,
 };
 
-const unsigned kOutcomeKeys[] = {95, 96, 97};
+const unsigned kOutcomeKeys[] = {95, 96, 97, 98, 99};
 
 const wchar_t* TextOf(const LangTable& table, unsigned key) {
     for (size_t i = 0; i < table.count; ++i) {
@@ -44,6 +46,12 @@ TEST(OutcomeMessagesTest, EnglishTexts) {
     EXPECT_STREQ(TextOf(kEnglishTable, 96),
                  L"The installation folder cannot be created or written to. Please choose another "
                  L"folder.");
+    EXPECT_STREQ(TextOf(kEnglishTable, 98),
+                 L"__PRODUCT_NAME__ cannot be installed in a drive's top folder, the Windows "
+                 L"folder or a linked folder. Please choose another folder.");
+    EXPECT_STREQ(TextOf(kEnglishTable, 99),
+                 L"__PRODUCT_NAME__ cannot be installed in a network folder. Please choose a "
+                 L"folder on this computer.");
     EXPECT_STREQ(TextOf(kEnglishTable, 97),
                  L"The downloaded installer changed after it was checked, so it was not started. "
                  L"Please try again.");

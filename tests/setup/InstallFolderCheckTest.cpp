@@ -128,7 +128,7 @@ TEST_F(InstallFolderCheckTest, AFileInTheWayIsRefused) {
 // A folder under /proc used to be refused as "not enough free space".
 TEST_F(InstallFolderCheckTest, AFolderNoOneCanMakeIsRefusedBeforeTheFreeSpaceIsAsked) {
     if (!MountedAs("/proc", kProcMagic)) GTEST_SKIP() << "no /proc";
-    for (const char* path : {"/proc/clipvane-check/Clipvane", "/proc/self/Clipvane"}) {
+    for (const char* path : {"/proc/clipvane-check/Clipvane", "/proc/1/Clipvane"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(Check(path), Result::CannotWrite);
     }
@@ -160,6 +160,57 @@ TEST_F(InstallFolderCheckTest, AFolderRefusedForWantOfRightsIsLeftToTheElevatedI
                   std::string::npos)
             << log;
     }
+}
+
+// The path is taken as the system resolves it: "." and ".." are gone before any check, a
+// ".." above the root is refused, and neither a drive's top folder, nor the Windows
+// folder or anything in it, nor a link to another place (the deepest folder of the path
+// that exists) may hold the installation. A network path has its own message.
+TEST_F(InstallFolderCheckTest, PathsAreCheckedAsTheSystemResolvesThem) {
+    const std::string windows = dir / "Windows";
+    ScopedEnv windir{"windir", windows};
+    std::filesystem::create_directories(windows);
+    std::filesystem::create_directories(dir / "Program Files");
+    std::filesystem::create_directories(dir / "real/sub");
+    std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+    struct Case {
+        std::string path;
+        Result result;
+        std::string installPath;  // for a path that passes
+    } cases[] = {
+        {dir / "Program Files/../Windows", Result::ProtectedFolder, ""},
+        {dir / "Program Files/../Windows/./Clipvane", Result::ProtectedFolder, ""},
+        {windows, Result::ProtectedFolder, ""},
+        {windows + "/System32/Clipvane", Result::ProtectedFolder, ""},
+        {"/", Result::ProtectedFolder, ""},
+        {"/tmp/..", Result::ProtectedFolder, ""},
+        {"/..", Result::BadPath, ""},
+        {"/../tmp/Clipvane", Result::BadPath, ""},
+        {dir / "a/../../../../../../../../../../../../../../../../../../../../x", Result::BadPath,
+         ""},
+        {dir / "link", Result::ProtectedFolder, ""},
+        {dir / "link/Clipvane", Result::ProtectedFolder, ""},
+        {"\\\\server\\share\\Clipvane", Result::NetworkFolder, ""},
+        {dir / "Program Files/./x/../Clipvane", Result::Passed, dir / "Program Files/Clipvane"},
+        {dir / "Program Files//Clipvane/", Result::Passed, dir / "Program Files/Clipvane/"},
+        {windows + "x/Clipvane", Result::Passed, windows + "x/Clipvane"},
+        {dir / "real/sub/Clipvane", Result::Passed, dir / "real/sub/Clipvane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::wstring installPath = L"/previous";
+        bool changed = false;
+        EXPECT_EQ(InstallLocation(config, true, header)
+                      .CheckBeforeInstall(Wide(c.path), installPath, changed),
+                  c.result);
+        EXPECT_EQ(installPath, c.result == Result::Passed ? Wide(c.installPath) : L"/previous");
+    }
+    EXPECT_TRUE(Names(windows).empty());
+    const std::string log = Logged();
+    EXPECT_NE(log.find("Install path refused: a system folder, a drive's top folder or a link"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Install path refused: a network folder"), std::string::npos) << log;
 }
 
 TEST_F(InstallFolderCheckTest, AReadOnlyFolderPassesWithoutElevation) {

@@ -406,11 +406,11 @@ TEST_F(InstallLocationTest, FreeSpaceDecidesAndTheChangeFlagComparesWithThePrevi
     EXPECT_FALSE(changed);
     EXPECT_NE(Logged().find(" MB in  ."), std::string::npos);
 
-    // A network path has no drive to ask: 0 MB, and it becomes the path all the same.
+    // A network path is refused as such, before any space is asked for.
     const std::wstring network = L"\\\\server\\share\\Clipvane";
-    EXPECT_EQ(Location().CheckBeforeInstall(network, installPath, changed), Result::NoSpace);
-    EXPECT_EQ(installPath, network);
-    EXPECT_NE(Logged().find("FreeSpace Info : 0 MB in  ."), std::string::npos);
+    EXPECT_EQ(Location().CheckBeforeInstall(network, installPath, changed), Result::NetworkFolder);
+    EXPECT_EQ(installPath, good);
+    EXPECT_EQ(Logged().find("FreeSpace Info : 0 MB in  ."), std::string::npos);
 
     header.SetPackageSize(~0ull);
     EXPECT_EQ(Location().CheckBeforeInstall(good, installPath, changed), Result::NoSpace);

@@ -36,6 +36,12 @@ const Case kCases[] = {
     {L"clipvane_x\" -evil:\"1_3_y.exe", true, "x-evil1", "y"},
     {L"clipvane_\x00FCn\x00EF_1_\x4E2D\x6587.exe", true, "n", ""},
     {L"clipvane_$(cmd)_1_`id`;|.exe", true, "cmd", "id"},
+    // A text that would stand alone as a switch (or a relative path) is dropped whole.
+    {L"clipvane_--no-sandbox_1_x.exe", true, "", "x"},
+    {L"clipvane_abc_1_-x.exe", true, "abc", ""},
+    {L"clipvane_.hidden_1_..x.exe", true, "", ""},
+    {L"clipvane_ -a_1_&.b.exe", true, "", ""},
+    {L"clipvane_a-b_1_x.-y.exe", true, "a-b", "x.-y"},
 };
 
 }  // namespace

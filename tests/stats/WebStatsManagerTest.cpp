@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "stats/Base64.h"
 #include "stats/CJsonObject.h"
 #include "stats/HttpPost.h"
@@ -44,6 +46,24 @@ std::string DaysAgo(int days) {
     return boost::gregorian::to_simple_string(boost::gregorian::day_clock::local_day() -
                                               boost::gregorian::days(days));
 }
+
+// The process's current folder, for one test.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::string& folder) {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer) != nullptr) previous = buffer;
+        EXPECT_EQ(chdir(folder.c_str()), 0);
+    }
+    ~ScopedCurrentFolder() {
+        if (!previous.empty()) {
+            EXPECT_EQ(chdir(previous.c_str()), 0);
+        }
+    }
+
+private:
+    std::string previous;
+};
 
 const char kAnswer[] =
     R"({"cscode":0,"data":{"api_version":3,"user_info":{"token_id":"fresh-token"},"plan":"new"}})";
@@ -214,6 +234,27 @@ TEST_F(WebStatsManagerTest, CacheFileIsBase64OfTheDocument) {
     auto manager = CreateWebStatsManager(web);
     EXPECT_EQ(manager->GetUserInfoJson(), text);
     EXPECT_EQ(manager->GetTokenId(), "fresh-token");
+}
+
+// Without a cache folder there is no cache file: one that a web page left in the folder
+// the setup was started from (usually Downloads) supplies nothing, and nothing is
+// written there.
+TEST_F(WebStatsManagerTest, WithoutACacheFolderNoFileIsReadOrWritten) {
+    WriteCache(R"({"api_version":3,"user_info":{"token_id":"planted"},"update_time":")" +
+               WebStatsManager::TodayText() + "\"}");
+    const std::string planted = testsupport::ReadFile(dir / WebStatsManager::kCacheFileName);
+    ScopedCurrentFolder inDownloads(dir.Path());
+    web.cacheDir.clear();
+    web.writeCache = true;
+
+    auto manager = CreateWebStatsManager(web);
+    EXPECT_EQ(manager->GetUserInfoJson(), "");
+    EXPECT_EQ(manager->GetTokenId(), "");
+    manager.reset();
+    std::string token;
+    Fetch(&token);
+    EXPECT_EQ(token, "fresh-token");
+    EXPECT_EQ(testsupport::ReadFile(dir / WebStatsManager::kCacheFileName), planted);
 }
 
 TEST_F(WebStatsManagerTest, StopWorkersDoesNotWaitForATransfer) {
