@@ -57,6 +57,10 @@ public:
     // Runs the calls that workers queued for the window's thread.
     static constexpr UINT kRunQueuedMessage = WM_APP + 131;
     static constexpr int kCountdownSeconds = 30;
+    static constexpr DWORD kCloseReportBoundMs = 10000;
+    // The close question before and once the offline installer has been started.
+    static constexpr int kCloseEntry = 92;
+    static constexpr int kCloseWhileInstallingEntry = 98;
 
     SetupDlg();
     ~SetupDlg() override;
@@ -111,6 +115,7 @@ public:
     void SetInstallProgress(int progress) override { SetProgress(3, progress); }
     void SetProgressComplete() override { SetProgress(1, 0); }
     bool StopRequested() override { return closing; }
+    bool BeginHandOff() override;
     void StartProgressTimer() override;
     void StopProgressTimer() override;
     int ShowQuestionBoxSized(const std::wstring& title, const std::wstring& message,
@@ -157,6 +162,9 @@ protected:
     void RunOnUiThread(const std::function<void()>& work);
     bool OnUiThread() const { return std::this_thread::get_id() == uiThread; }
     bool ConfirmClose();
+    void WaitForCloseReport();
+    // The install log's line for a close the user confirmed: the stage and what is left.
+    void LogCancel(int pageAtClose);
     bool PauseCountdown();
     void ResumeCountdown();
     PaintInputs TakePaintInputs();
@@ -188,6 +196,10 @@ protected:
     std::atomic<int> countdown{kCountdownSeconds};
     std::atomic<bool> countdownRunning{false};
     std::atomic<bool> closeQuestionOpen{false};
+    // The question's text and the hand-off agree: the question is chosen, and the
+    // offline installer started, under this lock.
+    std::mutex handOffLock;
+    bool handedOff = false;
     std::atomic<bool> mousePressed{false};
 
     // The user's choices and the setup's identity; written on the dialog thread
@@ -213,6 +225,7 @@ protected:
     std::atomic<BYTE> uacRecord[5] = {};
     std::atomic<bool> cookieStepFinished{true};
     std::atomic<bool> closeReportDone{true};
+    std::atomic<bool> closeReportGivenUp{false};
 
     SetupRunFlags flags;
     SetupControls controls;

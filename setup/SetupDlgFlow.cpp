@@ -76,12 +76,12 @@ int SetupDlg::MapInstallProgress(int value) { return value; }
 
 void SetupDlg::OnBtnBrower() {
     InstallLocation location(*GetProductConfig(), x64Mode, setupHeader);
-    std::wstring path;
-    {
+    std::wstring path = controls.PathEdit() != nullptr ? controls.ReadPath() : L"";
+    if (path.empty()) {
         std::lock_guard<std::mutex> guard(choicesLock);
         path = installPath;
     }
-    if (!location.BrowseForInstallPath(path, GetLangText(17))) return;
+    if (!location.BrowseForInstallPath(path, GetLangText(17), hwnd)) return;
     {
         std::lock_guard<std::mutex> guard(choicesLock);
         installPath = path;
@@ -170,8 +170,8 @@ WebPageContext SetupDlg::WebContext() {
 bool SetupDlg::ShowFinishWebPage(bool isNewInstall, bool oldEntry) {
     if (closing) return false;
     int shellResult = -1;
-    bool shown = ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(),
-                                     shellResult);
+    bool shown =
+        ::ShowFinishWebPage(isNewInstall, oldEntry, *GetProductConfig(), WebContext(), shellResult);
     if (shown) flags.shellExecuteResult = shellResult;
     return shown;
 }
@@ -232,9 +232,8 @@ int SetupDlg::ShowQuestionBoxSized(const std::wstring& title, const std::wstring
 }
 
 void SetupDlg::ShowMessageBox(const std::wstring& title, const std::wstring& message) {
-    RunOnUiThread([&] {
-        ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11));
-    });
+    RunOnUiThread(
+        [&] { ::ShowMessageBox(hwnd, title.c_str(), message.c_str(), GetLangString(11)); });
 }
 
 void SetupDlg::ReportInstallStart() {
@@ -310,6 +309,10 @@ void SetupDlg::ReleaseDownloader() {
 
 void SetupDlg::DoInstall() {
     downloadStarted = true;
+    {
+        std::lock_guard<std::mutex> guard(handOffLock);
+        handedOff = false;
+    }
     if (reporter) reporter->MarkInstallRequested();
     const std::wstring target = DownloadTargetPath();
     const std::string targetAnsi = WideToAnsi(target);
@@ -361,8 +364,8 @@ void SetupDlg::DoInstall() {
     if (flags.alreadyDownloaded) seconds = 1;
     flags.downloadSeconds = seconds;
     const int result = created->GetStatus();
-    WriteLog("Download Finish Result : %s(%d).\n", result == kDownloadFinished ? "succeed" : "failed",
-             result);
+    WriteLog("Download Finish Result : %s(%d).\n",
+             result == kDownloadFinished ? "succeed" : "failed", result);
     if (reporter) {
         reporter->MarkDownloadEnd(BuildDownloadOutcome(*created, result));
     }
@@ -374,7 +377,8 @@ void SetupDlg::DoInstall() {
     ReleaseDownloader();
     DeleteFileW((target + L".cfg").c_str());
 
-    if (result == kDownloadFinished && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (result == kDownloadFinished &&
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
         WriteLog("Begin install...\n");
         {
             std::lock_guard<std::mutex> guard(choicesLock);
@@ -413,5 +417,5 @@ void SetupDlg::WaitForDownload() {
 
 void SetupDlg::ShowUpdateMessage() {
     const std::wstring text = GetLangText(kUpdateEntry);
-    RunOnUiThread([&] { MessageBoxW(nullptr, text.c_str(), L"ERROR", MB_OK); });
+    RunOnUiThread([&] { MessageBoxW(hwnd, text.c_str(), L"ERROR", MB_OK); });
 }

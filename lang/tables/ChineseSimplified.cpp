@@ -39,6 +39,7 @@ const LangEntry kEntries[] = {
     {95, L"__PRODUCT_NAME__ 安装失败。详细信息请查看安装日志："},
     {96, L"无法创建或写入安装文件夹。请选择其他文件夹。"},
     {97, L"下载的安装程序在校验后发生了变化，因此未启动。请重试。"},
+    {98, L"确定要关闭安装程序吗？已经开始的安装会自行完成，之后不会启动任何程序。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -40,6 +40,7 @@ const LangEntry kEntries[] = {
     {95, L"__PRODUCT_NAME__ 安裝失敗。詳細資訊請參閱安裝記錄檔："},
     {96, L"無法建立或寫入安裝資料夾。請選擇其他資料夾。"},
     {97, L"下載的安裝程式在驗證後已變更，因此未啟動。請再試一次。"},
+    {98, L"確定要關閉安裝程式嗎？已經開始的安裝會自行完成，之後不會啟動任何程式。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

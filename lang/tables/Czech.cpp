@@ -51,6 +51,9 @@ const LangEntry kEntries[] = {
     {96, L"Instalační složku nelze vytvořit nebo do ní zapisovat. Zvolte jinou složku."},
     {97,
      L"Stažený instalační program se po kontrole změnil, a proto nebyl spuštěn. Zkuste to znovu."},
+    {98,
+     L"Opravdu chcete instalační program zavřít? Již probíhající instalace se sama dokončí a poté "
+     L"se nic nespustí."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

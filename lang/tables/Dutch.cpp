@@ -54,6 +54,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Het gedownloade installatieprogramma is na de controle gewijzigd en daarom niet gestart. "
      L"Probeer het opnieuw."},
+    {98,
+     L"Weet u zeker dat u het installatieprogramma wilt sluiten? De installatie die al bezig is, "
+     L"wordt toch voltooid en daarna wordt niets gestart."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -52,6 +52,9 @@ const LangEntry kEntries[] = {
     {97,
      L"The downloaded installer changed after it was checked, so it was not started. Please try "
      L"again."},
+    {98,
+     L"Are you sure to close the setup? The installation already under way will finish by itself, "
+     L"and nothing will be started afterwards."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -58,6 +58,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Le programme d'installation téléchargé a changé après sa vérification ; il n'a donc pas été "
      L"lancé. Veuillez réessayer."},
+    {98,
+     L"Voulez-vous vraiment fermer l'installateur ? L'installation déjà en cours se terminera "
+     L"d'elle-même, et rien ne sera lancé ensuite."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

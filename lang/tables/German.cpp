@@ -58,6 +58,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Das heruntergeladene Installationsprogramm wurde nach der Prüfung verändert und deshalb "
      L"nicht gestartet. Bitte versuchen Sie es erneut."},
+    {98,
+     L"Möchten Sie das Setup wirklich schließen? Die bereits laufende Installation wird trotzdem "
+     L"abgeschlossen, danach wird nichts gestartet."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

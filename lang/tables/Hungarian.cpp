@@ -52,6 +52,9 @@ const LangEntry kEntries[] = {
     {96, L"A telepítési mappa nem hozható létre, vagy nem írható. Válasszon másik mappát."},
     {97,
      L"A letöltött telepítő az ellenőrzés után megváltozott, ezért nem indult el. Próbálja újra."},
+    {98,
+     L"Biztosan bezárja a telepítőt? A már futó telepítés magától befejeződik, utána semmi sem "
+     L"indul el."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -56,6 +56,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Il programma di installazione scaricato è cambiato dopo la verifica, quindi non è stato "
      L"avviato. Riprova."},
+    {98,
+     L"Chiudere davvero il programma di installazione? L'installazione già in corso terminerà da "
+     L"sola e poi non verrà avviato nulla."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

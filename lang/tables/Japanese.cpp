@@ -56,6 +56,9 @@ const LangEntry kEntries[] = {
     {97,
      L"ダウンロードしたインストーラーが確認後に変更されたため、起動しませんでした。もう一度お試しく"
      L"ださい。"},
+    {98,
+     L"セットアップを閉じてもよろしいですか？すでに始まったインストールはそのまま完了し、その後は何"
+     L"も起動されません。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

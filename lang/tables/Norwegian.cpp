@@ -52,6 +52,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Det nedlastede installasjonsprogrammet ble endret etter kontrollen og ble derfor ikke "
      L"startet. Prøv igjen."},
+    {98,
+     L"Er du sikker på at du vil lukke installasjonsprogrammet? Installasjonen som er i gang, "
+     L"fullføres likevel, og ingenting startes etterpå."},
     CV_LANG_UNSHOWN_ENTRIES,
 };
 

@@ -54,6 +54,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Pobrany instalator zmienił się po sprawdzeniu, więc nie został uruchomiony. Spróbuj "
      L"ponownie."},
+    {98,
+     L"Czy na pewno zamknąć instalator? Rozpoczęta już instalacja zakończy się sama, a potem nic "
+     L"nie zostanie uruchomione."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

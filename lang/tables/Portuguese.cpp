@@ -53,6 +53,9 @@ const LangEntry kEntries[] = {
     {97,
      L"O instalador baixado foi alterado depois da verificação e, por isso, não foi iniciado. "
      L"Tente novamente."},
+    {98,
+     L"Tem a certeza de que pretende fechar o instalador? A instalação já em curso terminará por "
+     L"si só e nada será iniciado depois."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -55,6 +55,9 @@ const LangEntry kEntries[] = {
     {97,
      L"El instalador descargado cambió después de comprobarse, por lo que no se inició. Vuelva a "
      L"intentarlo."},
+    {98,
+     L"¿Seguro que desea cerrar el instalador? La instalación ya en curso terminará por sí sola y "
+     L"después no se iniciará nada."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

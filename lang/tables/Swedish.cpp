@@ -52,6 +52,9 @@ const LangEntry kEntries[] = {
     {97,
      L"Det nedladdade installationsprogrammet ändrades efter kontrollen och startades därför inte. "
      L"Försök igen."},
+    {98,
+     L"Vill du verkligen stänga installationsprogrammet? Installationen som redan pågår slutförs "
+     L"ändå, och ingenting startas efteråt."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };
