@@ -42,11 +42,8 @@ protected:
     // keeps its text and picture, runs `whileAsked`, then answers "Yes".
     void AskAndConfirm(const std::function<void()>& whileAsked) {
         std::thread user([&] {
-            HWND box = nullptr;
-            for (int i = 0; i < 6000 && (box = SkinMessageBox::LiveWindow()) == nullptr; ++i)
-                Sleep(10);
+            HWND box = WaitForPaintedBox();
             if (box == nullptr) return;
-            for (int i = 0; i < 1000 && SkinMessageBox::PaintersRunning() == 0; ++i) Sleep(2);
             Sleep(300);
             question = SkinMessageBox::MessageOf(box);
             const std::string picture =
