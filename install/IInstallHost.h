@@ -9,8 +9,8 @@
 #include <vector>
 
 struct InstallInputs {
-    std::wstring installFile;  // the downloaded offline installer
-    std::string expectedMd5;   // its whole-file digest from the manifest
+    std::wstring installFile;                   // the downloaded offline installer
+    std::string expectedMd5;                    // its whole-file digest from the manifest
     std::vector<std::string> expectedChunkMd5;  // and the digests of its 1 MiB chunks
     std::wstring installPath;
     bool desktopShortcut = false;
@@ -76,4 +76,8 @@ public:
     // True once the user has confirmed closing the window: nothing more is launched or
     // shown, and the offline installer, a process of its own, is no longer waited for.
     virtual bool StopRequested() { return false; }
+    // Called right before the offline installer is checked and started: waits while the
+    // user is being asked whether to close, so what the question says stays true. False
+    // when the user confirmed closing (nothing is started then).
+    virtual bool BeginHandOff() { return !StopRequested(); }
 };

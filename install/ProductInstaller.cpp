@@ -82,8 +82,10 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
                                                                const std::wstring& parameters,
                                                                DWORD& exitCode) {
     for (;;) {
-        if (host.StopRequested()) return Outcome::Stopped;
+        // Counted as started before the hand-off may wait: a user who closes meanwhile
+        // cancelled the installation, which never failed.
         if (host.HasStatsReporter()) host.ReportInstallStart();
+        if (!host.BeginHandOff()) return Outcome::Stopped;
         host.SetUacRecordByte(kUacAttempted, 1);
         // The file sat in the user's folder since it was checked: check it again right
         // before it runs with elevated rights, and hold it so that what was checked is

@@ -17,7 +17,7 @@ struct LangTable {
 };
 
 // Every key from 0 to kLangKeyCount - 1 has the same meaning in every table.
-constexpr unsigned kLangKeyCount = 100;
+constexpr unsigned kLangKeyCount = 101;
 
 extern const LangTable kEnglishTable;
 extern const LangTable kChineseSimplifiedTable;

@@ -91,18 +91,6 @@ std::vector<std::wstring> MissingFolders(const std::wstring& path) {
     return missing;
 }
 
-// Makes the missing folders of `path` and returns the ones made, outermost first.
-std::vector<std::wstring> MakeMissingFolders(const std::wstring& path) {
-    std::vector<std::wstring> missing = MissingFolders(path);
-    if (missing.empty()) return missing;
-    CreateDirectories(path);
-    std::vector<std::wstring> made;
-    for (const std::wstring& folder : missing) {
-        if (FolderExists(folder)) made.push_back(folder);
-    }
-    return made;
-}
-
 // Removing a folder that holds anything fails, and so keeps it and its parents.
 void RemoveFoldersLeftEmpty(const std::vector<std::wstring>& made) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
@@ -309,21 +297,27 @@ std::wstring InstallLocation::ApplyBrowsedFolder(const std::wstring& chosen) con
     return path + keyName;
 }
 
-bool InstallLocation::BrowseForInstallPath(std::wstring& installPath,
-                                           const std::wstring& title) const {
+bool InstallLocation::BrowseForInstallPath(std::wstring& installPath, const std::wstring& title,
+                                           HWND owner) const {
     WriteLog("OnBtnBrower() path = %s", WideToAnsi(installPath).c_str());
-    // The browser can preselect only a folder that exists.
-    const std::vector<std::wstring> made = MakeMissingFolders(installPath);
+    // The browser can preselect only a folder that exists: the deepest one of the path.
+    std::wstring start = installPath;
+    const std::vector<std::wstring> missing = MissingFolders(installPath);
+    if (!missing.empty()) {
+        const size_t cut = missing.front().find_last_of(L"\\/");
+        start = cut == std::wstring::npos || cut == 0 ? missing.front().substr(0, cut + 1)
+                                                      : missing.front().substr(0, cut);
+    }
 
     BROWSEINFOW info = {};
-    info.hwndOwner = nullptr;
+    // Owned by the setup window, which takes no input until the choice is made.
+    info.hwndOwner = owner;
     info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = SelectInitialFolder;
-    info.lParam = reinterpret_cast<LPARAM>(installPath.c_str());
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
     PIDLIST_ABSOLUTE idl = SHBrowseForFolderW(&info);
     const DWORD error = GetLastError();
-    RemoveFoldersLeftEmpty(made);
     if (idl == nullptr) {
         WriteLog("OnBtnBrower()NULL == idl, error = %p",
                  reinterpret_cast<void*>(static_cast<uintptr_t>(error)));

@@ -75,7 +75,8 @@ public:
     // Shows the folder browser preselecting `installPath`; true and `installPath`
     // updated when the user chose a folder. Folders made only so that the browser can
     // show the path are removed again when they stayed empty.
-    bool BrowseForInstallPath(std::wstring& installPath, const std::wstring& title) const;
+    bool BrowseForInstallPath(std::wstring& installPath, const std::wstring& title,
+                              HWND owner = nullptr) const;
 
     // The checks run when the installation is started. `typedPath` is the edit box's
     // text; resolved as the system resolves it ("." and ".." gone), it becomes

@@ -6,6 +6,7 @@
 #include "app/InstallLogPath.h"
 #include "app/ProductConfig.h"
 #include "install/FolderHelpers.h"
+#include "install/JFile.h"
 #include "install/UninstallEntry.h"
 #include "lang/Language.h"
 #include "setup/FinishWebPages.h"
@@ -67,6 +68,7 @@ SetupDlg::~SetupDlg() { StopWork(); }
 
 void SetupDlg::StopWork() {
     closing = true;
+    closeReportGivenUp = true;
     uiCalls.Shut();
     {
         std::lock_guard<std::recursive_mutex> guard(paintLock);
@@ -412,33 +414,89 @@ void SetupDlg::CloseByButton() {
 void SetupDlg::OnClose() {
     if (closing) return;
     const int current = page;
-    if ((current == 0 || current == 1) && !ConfirmClose()) return;
+    const bool asked = current == 0 || current == 1;
+    if (asked && !ConfirmClose()) return;
     if (closing.exchange(true)) return;
+    if (asked) LogCancel(current);
     uiCalls.Shut();
     SkinMessageBox::DismissOwnedBy(hwnd);
     PauseCountdown();
     ShowWindow(hwnd, SW_HIDE);
     closeReportDone = false;
     StartThread(closeThread, &SetupDlg::SendCloseReportThread);
-    while (!closeReportDone) Sleep(1000);
+    WaitForCloseReport();
     installer.CloseProgressChannel();
     EndDialog(hwnd, 0);
 }
 
 // The countdown waits while the user is asked: "No" lets it go on from where it was.
+// Once the offline installer runs, closing cannot undo it (stopping it halfway would
+// leave a half-installed product behind), so the question then says the installation
+// will finish; until the answer, the hand-off waits, so the question stays true.
 bool SetupDlg::ConfirmClose() {
-    if (closeQuestionOpen.exchange(true)) return false;
+    bool installing = false;
+    {
+        std::lock_guard<std::mutex> guard(handOffLock);
+        if (closeQuestionOpen.exchange(true)) return false;
+        installing = handedOff;
+    }
     const bool countdownWasRunning = PauseCountdown();
     std::wstring title = GetProductNameW();
-    int answer = ::ShowQuestionBox(hwnd, title.c_str(), GetLangString(92), GetLangString(19),
+    const int entry = installing ? kCloseWhileInstallingEntry : kCloseEntry;
+    int answer = ::ShowQuestionBox(hwnd, title.c_str(), GetLangString(entry), GetLangString(19),
                                    GetLangString(20));
-    closeQuestionOpen = false;
-    // The window closed while the question was open: that close stands.
+    // After "Yes" the hand-off stays held until `closing` is set.
     if (closing) return false;
     if (answer == kBoxButton1) return true;
+    closeQuestionOpen = false;
     flags.SetCloseWay("");
     if (countdownWasRunning) ResumeCountdown();
     return false;
+}
+
+bool SetupDlg::BeginHandOff() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(handOffLock);
+            if (closing) return false;
+            if (!closeQuestionOpen) {
+                handedOff = true;
+                return true;
+            }
+        }
+        Sleep(100);
+    }
+}
+
+void SetupDlg::LogCancel(int pageAtClose) {
+    bool installing = false;
+    {
+        std::lock_guard<std::mutex> guard(handOffLock);
+        installing = handedOff;
+    }
+    if (installing) {
+        WriteLog(
+            "Setup cancelled by the user at the installation; the offline installer left to "
+            "finish by itself, nothing started after it.\n");
+        return;
+    }
+    if (pageAtClose == 0) {
+        WriteLog("Setup cancelled by the user at the countdown (%d s left); nothing downloaded.\n",
+                 static_cast<int>(countdown));
+        return;
+    }
+    const std::wstring target = DownloadTargetPath();
+    JFile left;
+    if (target.empty() || !left.Open(target, JFile::kRead | JFile::kBinary)) {
+        WriteLog("Setup cancelled by the user at the download at %d %%; nothing downloaded.\n",
+                 static_cast<int>(downloadPercent));
+        return;
+    }
+    const unsigned long long size = left.GetLength();
+    WriteLog("Setup cancelled by the user at the download at %d %%; left the %s %s (%llu bytes).\n",
+             static_cast<int>(downloadPercent),
+             downloadFinished ? "downloaded installer" : "partial download",
+             WideToAnsi(target).c_str(), size);
 }
 
 bool SetupDlg::PauseCountdown() {
@@ -454,8 +512,21 @@ void SetupDlg::ResumeCountdown() {
 
 void SetupDlg::SendCloseReportThread() {
     closeReportDone = false;
-    if (reporter) reporter->RunCloseReport(cookieStepFinished, BuildCloseInfo());
+    if (reporter)
+        reporter->RunCloseReport(cookieStepFinished, BuildCloseInfo(), &closeReportGivenUp);
     closeReportDone = true;
+}
+
+// The record is best effort: a silent statistics server does not keep the process of a
+// user who closed the window alive. Past the bound the report is given up, which ends
+// its transfer, so the thread that sends it ends with the dialog.
+void SetupDlg::WaitForCloseReport() {
+    const DWORD started = GetTickCount();
+    while (!closeReportDone && GetTickCount() - started < kCloseReportBoundMs) Sleep(100);
+    if (closeReportDone) return;
+    closeReportGivenUp = true;
+    WriteLog("Close report given up after %u s.\n",
+             static_cast<unsigned>(kCloseReportBoundMs / 1000));
 }
 
 CloseInfo SetupDlg::BuildCloseInfo() {

@@ -59,6 +59,10 @@ public:
     // Brings the controls' child windows up to date after a worker changed the page.
     static constexpr UINT kSyncWindowsMessage = WM_APP + 132;
     static constexpr int kCountdownSeconds = 30;
+    static constexpr DWORD kCloseReportBoundMs = 10000;
+    // The close question before and once the offline installer has been started.
+    static constexpr int kCloseEntry = 92;
+    static constexpr int kCloseWhileInstallingEntry = 100;
 
     SetupDlg();
     ~SetupDlg() override;
@@ -114,6 +118,7 @@ public:
     void SetInstallProgress(int progress) override { SetProgress(3, progress); }
     void SetProgressComplete() override { SetProgress(1, 0); }
     bool StopRequested() override { return closing; }
+    bool BeginHandOff() override;
     void StartProgressTimer() override;
     void StopProgressTimer() override;
     int ShowQuestionBoxSized(const std::wstring& title, const std::wstring& message,
@@ -160,6 +165,9 @@ protected:
     void RunOnUiThread(const std::function<void()>& work);
     bool OnUiThread() const { return std::this_thread::get_id() == uiThread; }
     bool ConfirmClose();
+    void WaitForCloseReport();
+    // The install log's line for a close the user confirmed: the stage and what is left.
+    void LogCancel(int pageAtClose);
     bool PauseCountdown();
     // The user moved through the window with the keyboard: as opening the options panel
     // does, that stops the countdown for good.
@@ -198,6 +206,10 @@ protected:
     std::atomic<int> countdown{kCountdownSeconds};
     std::atomic<bool> countdownRunning{false};
     std::atomic<bool> closeQuestionOpen{false};
+    // The question's text and the hand-off agree: the question is chosen, and the
+    // offline installer started, under this lock.
+    std::mutex handOffLock;
+    bool handedOff = false;
     std::atomic<bool> mousePressed{false};
 
     // The user's choices and the setup's identity; written on the dialog thread
@@ -223,6 +235,7 @@ protected:
     std::atomic<BYTE> uacRecord[5] = {};
     std::atomic<bool> cookieStepFinished{true};
     std::atomic<bool> closeReportDone{true};
+    std::atomic<bool> closeReportGivenUp{false};
 
     SetupRunFlags flags;
     SetupControls controls;

@@ -76,12 +76,12 @@ int SetupDlg::MapInstallProgress(int value) { return value; }
 
 void SetupDlg::OnBtnBrower() {
     InstallLocation location(*GetProductConfig(), x64Mode, setupHeader);
-    std::wstring path;
-    {
+    std::wstring path = controls.PathEdit() != nullptr ? controls.ReadPath() : L"";
+    if (path.empty()) {
         std::lock_guard<std::mutex> guard(choicesLock);
         path = installPath;
     }
-    if (!location.BrowseForInstallPath(path, GetLangText(17))) return;
+    if (!location.BrowseForInstallPath(path, GetLangText(17), hwnd)) return;
     {
         std::lock_guard<std::mutex> guard(choicesLock);
         installPath = path;
@@ -315,6 +315,10 @@ void SetupDlg::ReleaseDownloader() {
 
 void SetupDlg::DoInstall() {
     downloadStarted = true;
+    {
+        std::lock_guard<std::mutex> guard(handOffLock);
+        handedOff = false;
+    }
     if (reporter) reporter->MarkInstallRequested();
     const std::wstring target = DownloadTargetPath();
     const std::string targetUtf8 = WideToUtf8(target);
@@ -419,5 +423,5 @@ void SetupDlg::WaitForDownload() {
 
 void SetupDlg::ShowUpdateMessage() {
     const std::wstring text = GetLangText(kUpdateEntry);
-    RunOnUiThread([&] { MessageBoxW(nullptr, text.c_str(), L"ERROR", MB_OK); });
+    RunOnUiThread([&] { MessageBoxW(hwnd, text.c_str(), L"ERROR", MB_OK); });
 }

@@ -69,6 +69,11 @@ void SkinMessageBox::SetDesignSize(int width, int height) {
 
 HWND SkinMessageBox::LiveWindow() { return liveWindow.load(); }
 
+std::wstring SkinMessageBox::MessageOf(HWND box) {
+    auto* found = reinterpret_cast<SkinMessageBox*>(GetWindowLongPtrW(box, DWLP_USER));
+    return found ? found->message : std::wstring();
+}
+
 int SkinMessageBox::PaintersRunning() { return paintersRunning.load(); }
 
 // Boxes may be open on behalf of several threads at once (a worker's question over

@@ -58,6 +58,8 @@ public:
 
     // The window of the most recently opened box still open, or null.
     static HWND LiveWindow();
+    // The sentence an open box asks or tells ("" for a window that is no box).
+    static std::wstring MessageOf(HWND box);
     // Ends every open box owned by `owner` as if its second button (a one-button box: as
     // if closed otherwise) had been pressed, and hides it at once: a box never outlives
     // the window it belongs to. On the owner's thread; returns how many boxes it ended.

@@ -16,6 +16,17 @@ namespace {
 
 std::atomic<long> jsonLimitMs{0};
 std::atomic<long> formLimitMs{0};
+thread_local const std::atomic<bool>* threadStop = nullptr;
+
+int StopWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return HttpPost::StopAsked() ? 1 : 0;
+}
+
+void EndEarlyWhenAsked(CURL* curl) {
+    if (threadStop == nullptr) return;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &StopWhenAsked);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
 
 bool FileExists(const std::string& path) {
     if (path.empty()) return false;
@@ -29,6 +40,14 @@ std::string FileName(const std::string& path) {
 }
 
 }  // namespace
+
+HttpPost::StopScope::StopScope(const std::atomic<bool>* stop) : previous(threadStop) {
+    threadStop = stop;
+}
+
+HttpPost::StopScope::~StopScope() { threadStop = previous; }
+
+bool HttpPost::StopAsked() { return threadStop != nullptr && threadStop->load(); }
 
 void HttpPost::SetExtraCaFile(const std::string& path) { SetStatsCaFile(path); }
 
@@ -56,7 +75,7 @@ bool HttpPost::PostJson(const std::string& url, const std::string& body, std::st
     headers = curl_slist_append(headers, "Content-Type: application/json");
     headers = curl_slist_append(headers, "charsets: utf-8");
     CURLcode result = CURLE_FAILED_INIT;
-    for (int attempt = 0; attempt < kJsonAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kJsonAttempts && !StopAsked(); ++attempt) {
         CURL* curl = curl_easy_init();
         if (curl == nullptr) continue;
         CappedBody received(TransferPolicy::kMaxBodyInMemory);
@@ -74,6 +93,7 @@ bool HttpPost::PostJson(const std::string& url, const std::string& body, std::st
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TransferPolicy::CollectCapped);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, JsonTimeLimitMs());
+        EndEarlyWhenAsked(curl);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "utilities");
         result = curl_easy_perform(curl);
         curl_easy_cleanup(curl);
@@ -117,6 +137,7 @@ bool HttpPost::PostForm(const std::string& url, const Fields& fields, const std:
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TransferPolicy::CollectCapped);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, FormTimeLimitMs());
+    EndEarlyWhenAsked(curl);
     CURLcode result = curl_easy_perform(curl);
     curl_mime_free(form);
     curl_easy_cleanup(curl);

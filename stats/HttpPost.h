@@ -2,6 +2,7 @@
 // multipart form with an optional file, each on a transfer handle of its own.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,4 +33,18 @@ public:
     static void SetTimeLimitsForTesting(long jsonMs, long formMs);
     static long JsonTimeLimitMs();
     static long FormTimeLimitMs();
+
+    // While a scope lives, the transfers of its thread end early once `*stop` is set: a
+    // record that is only best effort never holds up whoever gave up waiting for it.
+    class StopScope {
+    public:
+        explicit StopScope(const std::atomic<bool>* stop);
+        ~StopScope();
+        StopScope(const StopScope&) = delete;
+        StopScope& operator=(const StopScope&) = delete;
+
+    private:
+        const std::atomic<bool>* previous;
+    };
+    static bool StopAsked();
 };

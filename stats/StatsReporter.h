@@ -80,10 +80,12 @@ public:
     // The thread bodies: up to 10 attempts, 500 ms after each refused one. The start
     // record's retries also end once `stop` is set (the window is closing).
     bool SendStartReportWithRetries(const std::atomic<bool>* stop = nullptr);
-    bool SendCloseReportWithRetries(const CloseInfo& info);
+    bool SendCloseReportWithRetries(const CloseInfo& info, const std::atomic<bool>* stop = nullptr);
     // The close thread's body: waits while a cookie step runs (30 s at most), then sends
     // the close record with retries.
-    bool RunCloseReport(const std::atomic<bool>& cookieStepFinished, const CloseInfo& info);
+    // Once `stop` is set, the waits, the retries and the transfer under way end.
+    bool RunCloseReport(const std::atomic<bool>& cookieStepFinished, const CloseInfo& info,
+                        const std::atomic<bool>* stop = nullptr);
     std::string FetchUserInfo();
     // The cookie step over the installation folder; the controller's flag is false
     // while the step runs.

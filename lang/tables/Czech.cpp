@@ -55,6 +55,9 @@ const LangEntry kEntries[] = {
      L"__PRODUCT_NAME__ nelze nainstalovat do kořenové složky jednotky, do složky Windows ani do "
      L"propojené složky. Zvolte jinou složku."},
     {99, L"__PRODUCT_NAME__ nelze nainstalovat do síťové složky. Zvolte složku v tomto počítači."},
+    {100,
+     L"Opravdu chcete instalační program zavřít? Již probíhající instalace se sama dokončí a poté "
+     L"se nic nespustí."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

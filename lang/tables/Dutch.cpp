@@ -60,6 +60,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ kan niet worden geïnstalleerd in een netwerkmap. Kies een map op deze "
      L"computer."},
+    {100,
+     L"Weet u zeker dat u het installatieprogramma wilt sluiten? De installatie die al bezig is, "
+     L"wordt toch voltooid en daarna wordt niets gestart."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -58,6 +58,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ cannot be installed in a network folder. Please choose a folder on this "
      L"computer."},
+    {100,
+     L"Are you sure to close the setup? The installation already under way will finish by itself, "
+     L"and nothing will be started afterwards."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

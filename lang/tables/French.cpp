@@ -64,6 +64,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ ne peut pas être installé dans un dossier réseau. Choisissez un dossier "
      L"sur cet ordinateur."},
+    {100,
+     L"Voulez-vous vraiment fermer l'installateur ? L'installation déjà en cours se terminera "
+     L"d'elle-même, et rien ne sera lancé ensuite."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

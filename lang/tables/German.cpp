@@ -64,6 +64,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ kann nicht in einem Netzwerkordner installiert werden. Bitte wählen Sie "
      L"einen Ordner auf diesem Computer."},
+    {100,
+     L"Möchten Sie das Setup wirklich schließen? Die bereits laufende Installation wird trotzdem "
+     L"abgeschlossen, danach wird nichts gestartet."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

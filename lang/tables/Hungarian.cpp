@@ -58,6 +58,9 @@ const LangEntry kEntries[] = {
     {99,
      L"A(z) __PRODUCT_NAME__ nem telepíthető hálózati mappába. Válasszon mappát ezen a "
      L"számítógépen."},
+    {100,
+     L"Biztosan bezárja a telepítőt? A már futó telepítés magától befejeződik, utána semmi sem "
+     L"indul el."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -62,6 +62,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ non può essere installato in una cartella di rete. Scegli una cartella su "
      L"questo computer."},
+    {100,
+     L"Chiudere davvero il programma di installazione? L'installazione già in corso terminerà da "
+     L"sola e poi non verrà avviato nulla."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -63,6 +63,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ はネットワーク "
      L"フォルダーにはインストールできません。このコンピューター上のフォルダーを選択してください。"},
+    {100,
+     L"セットアップを閉じてもよろしいですか？すでに始まったインストールはそのまま完了し、その後は何"
+     L"も起動されません。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

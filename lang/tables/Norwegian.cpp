@@ -58,6 +58,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ kan ikke installeres i en nettverksmappe. Velg en mappe på denne "
      L"datamaskinen."},
+    {100,
+     L"Er du sikker på at du vil lukke installasjonsprogrammet? Installasjonen som er i gang, "
+     L"fullføres likevel, og ingenting startes etterpå."},
     CV_LANG_UNSHOWN_ENTRIES,
 };
 

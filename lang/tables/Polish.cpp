@@ -60,6 +60,9 @@ const LangEntry kEntries[] = {
     {99,
      L"Nie można zainstalować __PRODUCT_NAME__ w folderze sieciowym. Wybierz folder na tym "
      L"komputerze."},
+    {100,
+     L"Czy na pewno zamknąć instalator? Rozpoczęta już instalacja zakończy się sama, a potem nic "
+     L"nie zostanie uruchomione."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -59,6 +59,9 @@ const LangEntry kEntries[] = {
     {99,
      L"Não é possível instalar o __PRODUCT_NAME__ em uma pasta de rede. Escolha uma pasta neste "
      L"computador."},
+    {100,
+     L"Tem a certeza de que pretende fechar o instalador? A instalação já em curso terminará por "
+     L"si só e nada será iniciado depois."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

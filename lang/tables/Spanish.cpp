@@ -61,6 +61,9 @@ const LangEntry kEntries[] = {
     {99,
      L"__PRODUCT_NAME__ no se puede instalar en una carpeta de red. Elija una carpeta de este "
      L"equipo."},
+    {100,
+     L"¿Seguro que desea cerrar el instalador? La instalación ya en curso terminará por sí sola y "
+     L"después no se iniciará nada."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

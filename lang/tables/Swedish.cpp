@@ -57,6 +57,9 @@ const LangEntry kEntries[] = {
      L"länkad mapp. Välj en annan mapp."},
     {99,
      L"__PRODUCT_NAME__ kan inte installeras i en nätverksmapp. Välj en mapp på den här datorn."},
+    {100,
+     L"Vill du verkligen stänga installationsprogrammet? Installationen som redan pågår slutförs "
+     L"ändå, och ingenting startas efteråt."},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

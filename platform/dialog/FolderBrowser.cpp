@@ -3,10 +3,12 @@
 #include "platform/window/WindowTypes.h"
 
 #include "platform/base/WidePath.h"
+#include "platform/window/WindowSnapshot.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 
 using namespace platform::window;
 
@@ -18,6 +20,12 @@ struct Browser {
     GtkWidget* chooser = nullptr;
 };
 thread_local Browser* current = nullptr;
+
+// The browser open now and its instruction, for tests; widgets are touched on the main
+// thread only.
+std::mutex openLock;
+GtkWidget* openChooser = nullptr;
+std::wstring openInstruction;
 
 LRESULT CALLBACK BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BFFM_SETSELECTIONW && current && wParam && lParam) {
@@ -41,6 +49,45 @@ PIDLIST_ABSOLUTE MakeIdList(const std::string& path) {
 }
 
 }  // namespace
+
+namespace platform {
+
+bool OpenFolderBrowser(FolderBrowserView* view) {
+    {
+        std::lock_guard<std::mutex> guard(openLock);
+        if (openChooser == nullptr) return false;
+    }
+    bool open = false;
+    RunOnMainAndWait([&] {
+        std::lock_guard<std::mutex> guard(openLock);
+        if (openChooser == nullptr) return;
+        open = true;
+        if (view == nullptr) return;
+        GtkWindow* window = GTK_WINDOW(openChooser);
+        const char* title = gtk_window_get_title(window);
+        view->title = platform::FromUtf8(title ? title : "");
+        view->instruction = openInstruction;
+        gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(openChooser));
+        view->folder = platform::FromUtf8(folder ? folder : "");
+        g_free(folder);
+        gtk_window_get_size(window, &view->width, &view->height);
+    });
+    return open;
+}
+
+bool AnswerFolderBrowser(bool ok) {
+    bool open = false;
+    RunOnMainAndWait([&] {
+        std::lock_guard<std::mutex> guard(openLock);
+        if (openChooser == nullptr) return;
+        open = true;
+        gtk_dialog_response(GTK_DIALOG(openChooser),
+                            ok ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+    });
+    return open;
+}
+
+}  // namespace platform
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
     if (info == nullptr) return nullptr;
@@ -71,24 +118,48 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
                 if (w->kind == WidgetKind::TopLevel) parent = GTK_WINDOW(w->widget);
             }
             browser.chooser = gtk_file_chooser_dialog_new(
-                title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                "Browse For Folder", parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                 GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+            GtkWidget* instruction = gtk_label_new(title.c_str());
+            gtk_label_set_line_wrap(GTK_LABEL(instruction), TRUE);
+            gtk_label_set_xalign(GTK_LABEL(instruction), 0.0f);
+            gtk_widget_set_margin_start(instruction, 8);
+            gtk_widget_set_margin_end(instruction, 8);
+            gtk_widget_set_margin_top(instruction, 8);
+            GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(browser.chooser));
+            gtk_box_pack_start(GTK_BOX(content), instruction, FALSE, FALSE, 0);
+            gtk_box_reorder_child(GTK_BOX(content), instruction, 0);
+            gtk_widget_show(instruction);
             if (info->lpfn) info->lpfn(pseudo, BFFM_INITIALIZED, 0, info->lParam);
+            {
+                std::lock_guard<std::mutex> guard(openLock);
+                openChooser = browser.chooser;
+                openInstruction = platform::FromUtf8(gtk_label_get_text(GTK_LABEL(instruction)));
+            }
             if (gtk_dialog_run(GTK_DIALOG(browser.chooser)) == GTK_RESPONSE_ACCEPT) {
                 char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(browser.chooser));
                 if (name) chosen = name, ok = true;
                 g_free(name);
+            }
+            {
+                std::lock_guard<std::mutex> guard(openLock);
+                openChooser = nullptr;
             }
             gtk_widget_destroy(browser.chooser);
         }
         if (pseudo) DestroyWindow(pseudo);
         current = outer;
     };
+    // Modal to its owner, as on Windows: the owner takes no input until the choice is made.
+    const bool ownerWasEnabled =
+        scripted == nullptr && info->hwndOwner && IsWindowEnabled(info->hwndOwner);
+    if (ownerWasEnabled) EnableWindow(info->hwndOwner, FALSE);
     if (GtkReady()) {
         RunOnMainAndWait(run);
     } else {
         run();
     }
+    if (ownerWasEnabled) EnableWindow(info->hwndOwner, TRUE);
     return ok ? MakeIdList(chosen) : nullptr;
 }
 

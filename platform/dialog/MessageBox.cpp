@@ -55,6 +55,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         return 0;
     }
     int result = 0;
+    // A modal box takes its owner's input while it is open, as on Windows.
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
     RunOnMainAndWait([&] {
         GtkMessageType kind = GTK_MESSAGE_OTHER;
         switch (type & 0xF0) {
@@ -129,6 +132,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         }
         result = response;
     });
+    if (ownerWasEnabled) EnableWindow(owner, TRUE);
     return result;
 }
 

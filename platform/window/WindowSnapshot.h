@@ -45,4 +45,16 @@ bool OpenMessageBox(std::wstring* caption, std::wstring* text);
 // would; false when none is open.
 bool AnswerMessageBox(int id);
 
+// The folder browser (SHBrowseForFolderW) open now, as its user sees it.
+struct FolderBrowserView {
+    std::wstring title;        // the window's title
+    std::wstring instruction;  // the text shown inside, above the folders
+    std::wstring folder;       // the folder it shows
+    int width = 0, height = 0;
+};
+// False when no folder browser is open. Callable from any thread.
+bool OpenFolderBrowser(FolderBrowserView* view);
+// Ends the open folder browser as its OK (true) or Cancel button would.
+bool AnswerFolderBrowser(bool ok);
+
 }  // namespace platform

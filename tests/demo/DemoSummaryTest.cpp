@@ -160,3 +160,41 @@ TEST_F(DemoSummaryTest, SlowTailNamesTheTricklingMirrorAndTheEndGame) {
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
     EXPECT_EQ(result.output.find("Download Failed."), std::string::npos) << result.output;
 }
+
+// Runs that the demo user ended: what was (not) downloaded, and a verdict that names the
+// stage instead of holding the run against its scenario's success.
+TEST_F(DemoSummaryTest, ACancelledRunSaysWhereTheUserCancelledAndWhatWasDownloaded) {
+    struct Case {
+        const char* install;
+        std::vector<std::string> says, never;
+    } cases[] = {
+        {R"("install_status":"cancel","download_second":812345,"progress_rate":0,)"
+         R"("download_time_string":"225:39:05","average_speed_string":"0B")",
+         {"Download:       nothing downloaded",
+          "Outcome:        cancel (cancelled by the user at "
+          "the countdown)"},
+         {"(812345 s)", "expected success", "MiB in"}},
+        {R"("install_status":"donwload_cancel","download_second":1,"progress_rate":7,)"
+         R"("download_time_string":"00:00:01","average_speed_string":"2.10MB")",
+         {"7 % of 30.0 MiB", "average 2.10 MB/s", "(cancelled by the user at the download at 7 %)"},
+         {"30.0 MiB in 1 s", "expected success", "2.10MB/s"}},
+        {R"("install_status":"install_cancel","download_second":4,"progress_rate":100,)"
+         R"("download_time_string":"00:00:04","average_speed_string":"7.50MB")",
+         {"30.0 MiB in 4 s", "(cancelled by the user at the installation)"},
+         {"expected success"}},
+        {R"("install_status":"success","download_second":4,"progress_rate":100,)"
+         R"("download_time_string":"00:00:04","average_speed_string":"8.29MB")",
+         {"average 8.29 MB/s", "(as expected)"},
+         {"8.29MB", "cancelled"}},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "stats/0002.json", StoredRecord(std::string("{") + c.install + "}"));
+        std::vector<std::string> args = Args("demo");
+        args.insert(args.end(), {"--size", "31457280"});
+        CommandRun result = RunSummary(args);
+        for (const std::string& text : c.says)
+            EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+        for (const std::string& text : c.never)
+            EXPECT_EQ(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
+}

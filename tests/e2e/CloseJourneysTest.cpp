@@ -1,14 +1,12 @@
 // Closing the real setup executable (demo build) while something is going on: during the
-// download, with the question left open past the countdown's end, and during the
-// installation. Once the user has confirmed, the setup shows and starts nothing more,
-// sends one close record and ends within the close report's bound; what it started
-// outside itself (the offline installer) carries on.
+// download, with the question left open past the countdown's end, and while the download
+// ends under the question. Once the user has confirmed, the setup shows and starts nothing
+// more, sends one close record and ends within the close report's bound.
 #include "setup/SetupDlg.h"
 #include "stats/StatsReporter.h"
 #include "tests/e2e/JourneyFixture.h"
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace e2etest {
@@ -20,8 +18,6 @@ namespace {
 // room for a loaded machine.
 constexpr int kCloseBoundSeconds =
     StatsReporter::kCookieWaitChecks * StatsReporter::kCookieWaitPauseMs / 1000 + 15;
-
-constexpr char kInstallPathSwitch[] = "/install_path";
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,33 +91,27 @@ TEST_F(CloseJourneyTest, QuestionOpenPastTheCountdownsEndHoldsItUntilNo) {
     EXPECT_EQ(close[0].autoInstall, "true");
 }
 
-// Asked during the download and confirmed once the demo installer is at work: one close
-// record "install_cancel", the setup gone within the bound without any further page, web
-// page or product start, and the installer, a process of its own, finishing by itself.
-TEST_F(CloseJourneyTest, ClosedDuringTheInstallationLeavesTheInstallerToFinish) {
+// Asked during the download, which ends while the question is open: the question said the
+// installation will be stopped, so the installer is not started behind it, and after "Yes"
+// nothing is: one close record "install_cancel", the setup gone within the bound without
+// any further page, web page or product start, and nothing installed. (Closing once the
+// installer runs, when the question says the installation will finish, is tested on the
+// window in tests/installflow.)
+TEST_F(CloseJourneyTest, QuestionOpenWhenTheDownloadEndsStartsNoInstaller) {
     DemoStage stage({"--size", "6M", "--seconds", "10"});
-    SetupRun::Options options;
-    options.installerStepMs = 5000;  // close to a minute of installing
-    SetupRun run(stage, options);
+    SetupRun run(stage, {});
     XWindow window;
     Open(run, &window);
     ASSERT_TRUE(Click(window, kInstallButton.x, kInstallButton.y));
     ASSERT_TRUE(run.WaitPageShot(1, 1, kWindowSeconds)) << "the download page";
     XWindow box;
     AskToClose(run, window, &box);
-    // The download ends under the open question, and the installer starts.
-    ASSERT_TRUE(WaitUntil([&] { return !run.InstallerArgs().empty(); }, kRunSeconds)) << run.Log();
+    ASSERT_TRUE(LogHas(run, "Begin install...", kRunSeconds)) << run.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // the hand-off's own second and more
+    EXPECT_TRUE(run.InstallerArgs().empty()) << "the installer started behind the question";
     ConfirmAndExpectGone(run, box);
-
-    std::vector<std::string> args = run.InstallerArgs();
-    ASSERT_EQ(args.size(), 5u);
-    ASSERT_EQ(args[4].rfind(kInstallPathSwitch, 0), 0u);
-    const std::string installPath = args[4].substr(std::strlen(kInstallPathSwitch));
-    EXPECT_FALSE(Exists(installPath + "/uninstall.exe")) << "the setup waited for the installer";
-    EXPECT_FALSE(run.NothingLeft(0)) << "the installer ended with the setup";
-    EXPECT_TRUE(WaitUntil([&] { return Exists(installPath + "/uninstall.exe"); }, kRunSeconds))
-        << "the installer did not finish";
-    EXPECT_TRUE(run.NothingLeft(30));
+    EXPECT_TRUE(run.NothingLeft(15));
+    EXPECT_TRUE(run.InstallerArgs().empty()) << "the installer started after \"Yes\"";
 
     std::vector<StatsRecord> close = CloseRecords(stage);
     ASSERT_EQ(close.size(), 1u);
@@ -131,8 +121,10 @@ TEST_F(CloseJourneyTest, ClosedDuringTheInstallationLeavesTheInstallerToFinish) 
     EXPECT_TRUE(run.OpenedUrls().empty()) << "a web page opened";
     EXPECT_EQ(run.ProductRecord(), "") << "the product started";
     const std::string log = run.Log();
-    EXPECT_EQ(log.find("Run Qel!!!"), std::string::npos) << log;
-    EXPECT_NE(log.find("Begin install..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Setup cancelled by the user at the download at 100 %; left the "
+                       "downloaded installer "),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -40,7 +41,10 @@ public:
     FetchProcess(const std::string& manifest, const std::string& output, const std::string& log,
                  const std::string& console, const std::function<bool()>& prepare = nullptr,
                  const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> words = {FetchPath(), manifest, output, "--log", log};
+        // Another user may not reach the build tree (a checkout in a folder only its owner
+        // can enter): such a child runs a copy of the tool from a folder anyone can reach.
+        std::vector<std::string> words = {prepare ? ReachableCopy() : FetchPath(), manifest, output,
+                                          "--log", log};
         words.insert(words.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(&word[0]);
@@ -99,6 +103,16 @@ public:
     }
 
 private:
+    std::string ReachableCopy() {
+        chmod(copyDir.Path().c_str(), 0755);
+        const std::string copy = copyDir / "fetch";
+        std::error_code error;
+        std::filesystem::copy_file(FetchPath(), copy, error);
+        chmod(copy.c_str(), 0755);
+        return copy;
+    }
+
+    testsupport::TempDir copyDir;
     pid_t pid = -1;
     bool ended = false;
     int code = -1;

@@ -68,9 +68,11 @@ TEST_F(FlowTest, ManifestTooNewShowsTheOutOfDateMessageThenTheRetryPage) {
     // The box is modal and runs inside the window's loop: the user answers it from outside.
     std::wstring caption, text;
     std::atomic<int> pageWhileShown{-1};
+    std::atomic<bool> windowEnabledWhileShown{true};
     std::thread user([&] {
         for (int i = 0; i < 6000 && !platform::OpenMessageBox(&caption, &text); ++i) Sleep(10);
         pageWhileShown = dialog->Page();
+        windowEnabledWhileShown = IsWindowEnabled(hwnd) != FALSE;
         platform::AnswerMessageBox(IDOK);
     });
     Command(kInstall);
@@ -80,6 +82,9 @@ TEST_F(FlowTest, ManifestTooNewShowsTheOutOfDateMessageThenTheRetryPage) {
     EXPECT_EQ(caption, L"ERROR");
     EXPECT_EQ(text, GetLangText(46));
     EXPECT_EQ(pageWhileShown, 1);
+    // Owned by the setup window, which takes no input while it is up.
+    EXPECT_FALSE(windowEnabledWhileShown);
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
     EXPECT_FALSE(InstallerRan());
     EXPECT_NE(Logged().find("Download Failed. App need update.\n"), std::string::npos);
 }

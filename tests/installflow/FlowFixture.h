@@ -209,15 +209,21 @@ protected:
                ").exe";
     }
 
+    // The skinned box once it shows and paints; null when none came.
+    static HWND WaitForPaintedBox() {
+        HWND box = nullptr;
+        for (int i = 0; i < 6000 && (box = SkinMessageBox::LiveWindow()) == nullptr; ++i) Sleep(10);
+        if (box == nullptr) return nullptr;
+        for (int i = 0; i < 1000 && SkinMessageBox::PaintersRunning() == 0; ++i) Sleep(2);
+        return box;
+    }
+
     // Answers the skinned box once it shows: the question box (600 x 260) by its first
     // or second button, the message box (480 x 225) by its only one.
     std::thread AnswerSkinnedBox(bool first, bool question = true) {
         return std::thread([first, question] {
-            HWND box = nullptr;
-            for (int i = 0; i < 6000 && (box = SkinMessageBox::LiveWindow()) == nullptr; ++i)
-                Sleep(10);
+            HWND box = WaitForPaintedBox();
             if (box == nullptr) return;
-            for (int i = 0; i < 1000 && SkinMessageBox::PaintersRunning() == 0; ++i) Sleep(2);
             const int x = !question ? 480 / 2 : first ? 600 - 170 : 600 - 60;
             const int y = question ? 260 - 27 : 225 - 27;
             const LPARAM at = MAKELPARAM(x, y);

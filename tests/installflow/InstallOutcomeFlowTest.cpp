@@ -68,11 +68,8 @@ protected:
     // from the top) taken while it is up.
     std::thread AnswerMessageBox(std::vector<uint32_t>* picture) {
         return std::thread([picture] {
-            HWND box = nullptr;
-            for (int i = 0; i < 6000 && (box = SkinMessageBox::LiveWindow()) == nullptr; ++i)
-                Sleep(10);
+            HWND box = WaitForPaintedBox();
             if (box == nullptr) return;
-            for (int i = 0; i < 1000 && SkinMessageBox::PaintersRunning() == 0; ++i) Sleep(2);
             Sleep(300);
             int width = 0, height = 0;
             platform::GetWindowPixels(box, *picture, width, height);

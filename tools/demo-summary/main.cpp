@@ -67,15 +67,45 @@ void PrintLines(const std::string& title, const std::string& path) {
         if (!line.empty()) std::cout << title << line << "\n";
 }
 
+// The record writes a speed as a size ("8.29MB"): a figure, a space and one "/s".
+std::string SpeedText(std::string size) {
+    if (size.size() >= 2 && size.compare(size.size() - 2, 2, "/s") == 0)
+        size.resize(size.size() - 2);
+    size_t unit = size.find_first_not_of("0123456789.");
+    if (unit != std::string::npos && unit > 0) size.insert(unit, " ");
+    return size + "/s";
+}
+
+// Before any download the record's start time is 0, so its download time is meaningless.
 void PrintDownload(const cJSON* close, double size) {
+    const std::string outcome = FindText(close, "install_status");
+    const int percent = std::atoi(FindText(close, "progress_rate").c_str());
+    if (outcome == "cancel" || (outcome == "donwload_cancel" && percent == 0)) {
+        std::cout << "Download:       nothing downloaded\n";
+        return;
+    }
     std::string seconds = FindText(close, "download_second");
     std::cout << "Download:       " << FindText(close, "download_time_string") << " (" << seconds
-              << " s), average " << FindText(close, "average_speed_string");
+              << " s), average " << SpeedText(FindText(close, "average_speed_string"));
     double secs = std::atof(seconds.c_str());
-    if (size > 0 && secs > 0 && FindText(close, "install_status") != "downLoad_fail")
+    if (outcome == "donwload_cancel" && size > 0) {
+        std::printf(", cancelled at %d %% of %.1f MiB", percent, size / 1048576);
+    } else if (size > 0 && secs > 0 && outcome != "downLoad_fail") {
         std::printf(", %.1f MiB in %.0f s = %.2f MiB/s", size / 1048576, secs,
                     size / 1048576 / secs);
+    }
     std::cout << "\n";
+}
+
+// Where the user ended the run, from the record's outcome; empty when the user did not.
+std::string CancelStage(const cJSON* close) {
+    const std::string outcome = FindText(close, "install_status");
+    if (outcome == "cancel") return "the countdown";
+    if (outcome == "donwload_cancel")
+        return "the download at " + FindText(close, "progress_rate") + " %";
+    if (outcome == "install_cancel") return "the installation";
+    if (outcome == "uac_cancel") return "the elevation prompt";
+    return "";
 }
 
 // The members of the close record that say how the run ended.
@@ -209,9 +239,13 @@ int main(int argc, char** argv) {
     if (!scenario.name.empty())
         std::cout << "Scenario:       " << scenario.name << ": " << scenario.story << "\n";
     std::cout << "Outcome:        " << (close ? outcome : "no close record received");
-    if (!scenario.name.empty())
-        std::cout << (outcome == scenario.expected ? " (as expected)"
-                                                   : " (expected " + scenario.expected + ")");
+    const std::string cancelled = close ? CancelStage(close) : "";
+    if (!scenario.name.empty() && outcome == scenario.expected)
+        std::cout << " (as expected)";
+    else if (!cancelled.empty())
+        std::cout << " (cancelled by the user at " << cancelled << ")";
+    else if (!scenario.name.empty())
+        std::cout << " (expected " << scenario.expected << ")";
     std::cout << "\n";
     bool archived = false;
     if (close != nullptr) {
