@@ -43,8 +43,7 @@ const LangEntry kEntries[] = {
      L"无法将 __PRODUCT_NAME__ 安装到驱动器的根文件夹、Windows "
      L"文件夹或链接的文件夹中。请选择其他文件夹。"},
     {99, L"无法将 __PRODUCT_NAME__ 安装到网络文件夹中。请选择此电脑上的文件夹。"},
-    {100,
-    {98, L"确定要关闭安装程序吗？已经开始的安装会自行完成，之后不会启动任何程序。"},
+    {100, L"确定要关闭安装程序吗？已经开始的安装会自行完成，之后不会启动任何程序。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };

@@ -44,8 +44,7 @@ const LangEntry kEntries[] = {
      L"無法將 __PRODUCT_NAME__ 安裝到磁碟機的根資料夾、Windows "
      L"資料夾或連結的資料夾中。請選擇其他資料夾。"},
     {99, L"無法將 __PRODUCT_NAME__ 安裝到網路資料夾中。請選擇此電腦上的資料夾。"},
-    {100,
-    {98, L"確定要關閉安裝程式嗎？已經開始的安裝會自行完成，之後不會啟動任何程式。"},
+    {100, L"確定要關閉安裝程式嗎？已經開始的安裝會自行完成，之後不會啟動任何程式。"},
     CV_LANG_UNSHOWN_ENTRIES,
     CV_LANG_UNSHOWN_ENTRIES_TAIL,
 };
