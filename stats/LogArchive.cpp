@@ -8,11 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-// The stand-in's attributes name links as Windows does; its headers do not spell the bit.
-#ifndef FILE_ATTRIBUTE_REPARSE_POINT
-#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
-#endif
-
 namespace {
 
 std::string TempFolder() {
