@@ -1,11 +1,9 @@
 #include "download/DownloaderCurl.h"
 
 #include "app/ILog.h"
-#include "download/ChunkVerifier.h"
 #include "download/Dispatcher.h"
 #include "download/LinkSpeed.h"
 #include "download/ManifestReader.h"
-#include "download/Md5Digest.h"
 #include "download/MirrorProbe.h"
 #include "download/MirrorUrl.h"
 #include "download/RangePlan.h"
@@ -53,13 +51,11 @@ void DownloaderCurl::ResetAttempt() {
     error = NoError;
     failedUrl.clear();
     repairUrl.clear();
-    repairing = false;
+    checks.Reset();
     status = kDownloadIdle;
     mirrors.ForgetSwitches();
     completion.Reset();
-    verifying = false;
     earlier = ExistingFile();
-    repairs.Reset();
 }
 
 void DownloaderCurl::MarkRunning() { running = true; }
@@ -155,7 +151,7 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     if (cancelled) return E_ABORT;
     kept = std::move(keeping);
-    verification.Begin(item, kept);
+    checks.Begin(item, kept);
     WriteLog("Download_BeginDownload : OpenFile(%d), Mutex(%d), File(%s).\n", 1, 1, item.path);
     if (existing.present) {
         WriteLog("Download_BeginDownload : kept %d of %d chunks of the file already there.\n",
@@ -229,7 +225,7 @@ HRESULT DownloaderCurl::Stop() {
     running = false;
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     CloseFile();
-    verification.Stop();
+    checks.Stop();
     for (auto& entry : links.All()) entry.second.state = kLinkRetired;
     total = 0;
     downloaded = 0;
@@ -267,7 +263,7 @@ size_t DownloaderCurl::RecordLinkData(LinkItem& link, const char* data, size_t s
         if (output.WriteAt(data, taken, link.pos)) {
             written = taken;
             downloaded = std::min(downloaded + static_cast<int64_t>(taken), total);
-            verification.OnWritten(link.pos, static_cast<int64_t>(taken));
+            checks.OnWritten(link.pos, static_cast<int64_t>(taken));
         } else {
             *failed = true;
         }
@@ -310,100 +306,13 @@ void DownloaderCurl::CheckFinish(LinkItem& link) {
     }
     WriteLog("Download_CheckFinish.\n");
     completion.Notify(7, link.id, state);
-    bool ownVerification = false;
-    while (VerifyWhenIdle(&ownVerification)) {
-        // Repairs are under way; if they all ended while the file was read, verify again.
-    }
-}
-
-bool DownloaderCurl::VerifyWhenIdle(bool* ownVerification) {
-    {
-        std::lock_guard<std::recursive_mutex> lock(fileLock);
-        if (*ownVerification) verifying = false;
-        *ownVerification = false;
-        if (!links.AllEnded() || ranges.AnyWaiting() || repairs.AnyWaiting() || !running ||
-            verifying)
-            return false;
-        verifying = true;
-        *ownVerification = true;
-    }
-    // Verification reads the whole file; no transfer is running, so the lock is free
-    // for the progress readers meanwhile.
-    bool started = false;
-    bool unrepairable = false;
-    int result = CheckHash(&started, &unrepairable);
-    int done, all;
-    Counters(&done, &all);
-    if (result == 1) {
-        WriteLog("Download_CheckFinish : Finish download.\n");
-        EndDownload(kDownloadFinished, -1, done, all);
-        return false;
-    }
-    if (result != 0 || !started || unrepairable) {
-        WriteLog("Download_CheckFinish : the file does not verify and cannot be repaired.\n");
-        EndDownload(kDownloadFailed, repairing ? RepairFailError : CheckHashError, done, all);
-        return false;
-    }
-    return true;
-}
-
-int DownloaderCurl::CheckHash(bool* repairsStarted, bool* unrepairable) {
-    int64_t size;
-    {
-        std::lock_guard<std::recursive_mutex> lock(fileLock);
-        size = item.size;
-    }
-    // Repaired chunks were written after their early digests were taken.
-    ChunkVerdict verdict = verification.Check(!repairing);
-    RepairOutcome repaired =
-        repairs.RepairChunks(verdict.badChunks, size, [&](int64_t start, int64_t end) {
-            std::lock_guard<std::recursive_mutex> lock(fileLock);
-            return running && RepairData(start, end) == S_OK;
-        });
-    if (repaired.started) repairing = true;
-    if (repairsStarted) *repairsStarted = repaired.started;
-    if (unrepairable) *unrepairable = repaired.missing;
-    return verdict.result < 0 ? E_FAIL : verdict.result;
-}
-
-HRESULT DownloaderCurl::RepairData(int64_t start, int64_t end) {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    // Damage may be spread over hundreds of chunks: their repairs take turns on as many
-    // links as the download planned, never a thread and a connection each at once.
-    if (links.Busy() >= linksPlanned) {
-        repairs.Wait(start, end);
-        WriteLog("Download_RepairData : waits for a free link, start(%d), end(%d).\n",
-                 static_cast<int>(start), static_cast<int>(end));
-        return S_OK;
-    }
-    return StartRepair(start, end);
-}
-
-HRESULT DownloaderCurl::StartRepair(int64_t start, int64_t end) {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    MirrorTarget target = RepairPlanner::Target(links, mirrors, start, end);
-    if (target.url.empty()) {
-        WriteLog("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
-                 static_cast<int>(start), static_cast<int>(end));
-        repairUrl.clear();
-        return E_INVALIDARG;
-    }
-    repairUrl = target.url;
-    LinkItem& link = links.Add(target.url, start, end, 0);
-    WriteLog("Download_RepairData : GetBestURL Info, start(%d), end(%d), ID(%d).\n",
-             static_cast<int>(start), static_cast<int>(end), link.id);
-    return BeginDownloadItem(link) == S_OK ? S_OK : E_INVALIDARG;
+    checks.VerifyWhenIdle();
 }
 
 void DownloaderCurl::StartWaitingWork() {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     while (running && links.Busy() < linksPlanned) {
-        // A repair that finds no mirror now is found again by the next verification.
-        int64_t start = 0, end = 0;
-        if (repairs.TakeWaiting(&start, &end)) {
-            StartRepair(start, end);
-            continue;
-        }
+        if (checks.StartWaitingRepair()) continue;
         PlannedRange range;
         if (!ranges.TakeWaiting(&range)) return;
         const LinkItem* best = links.Fastest(nullptr);
@@ -414,25 +323,14 @@ void DownloaderCurl::StartWaitingWork() {
 
 void DownloaderCurl::FailForGood(const LinkItem& link) {
     running = false;
-    error = repairing ? RepairFailError : DispatchFailError;
+    error = checks.Repairing() ? RepairFailError : DispatchFailError;
     curlError = link.result;
     failedUrl = link.url;
 }
 
-void DownloaderCurl::VerifyAtEnd() {
-    {
-        std::lock_guard<std::recursive_mutex> lock(fileLock);
-        if (cancelled || completion.Reported() || status == kDownloadFinished) return;
-    }
-    int result = CheckHash();
-    int done, all;
-    Counters(&done, &all);
-    if (result == 1) {
-        EndDownload(kDownloadFinished, -1, done, all);
-        return;
-    }
-    WriteLog("Download_Dispatch : CheckHash download failed.\n");
-    EndDownload(kDownloadFailed, error == NoError ? CheckHashError : -1, done, all);
+bool DownloaderCurl::Concluded() {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    return cancelled || completion.Reported() || status == kDownloadFinished;
 }
 
 void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {

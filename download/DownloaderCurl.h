@@ -10,15 +10,15 @@
 #include "download/IDispatchHost.h"
 #include "download/IDownloader.h"
 #include "download/ILinkOwner.h"
+#include "download/IVerifyHost.h"
 #include "download/IXMLParse.h"
 #include "download/LinkTable.h"
 #include "download/LinkThreads.h"
 #include "download/MirrorPool.h"
 #include "download/OutputFile.h"
 #include "download/RangePlanner.h"
-#include "download/RepairPlanner.h"
 #include "download/ResumeScan.h"
-#include "download/Verification.h"
+#include "download/VerifyRepairLoop.h"
 
 #include <atomic>
 #include <memory>
@@ -30,7 +30,8 @@ class Dispatcher;
 class DownloaderCurl : public DownloadStarter,
                        private IStartHooks,
                        private ILinkOwner,
-                       private IDispatchHost {
+                       private IDispatchHost,
+                       private IVerifyHost {
 public:
     DownloaderCurl();
     DownloaderCurl(const DownloaderCurl&) = delete;
@@ -80,9 +81,11 @@ public:
     // 1 verified, 0 mismatch, E_FAIL when the file exists but cannot be read.
     // *repairsStarted tells whether repair links were started; *unrepairable whether a
     // damaged chunk could not get one.
-    int CheckHash(bool* repairsStarted = nullptr, bool* unrepairable = nullptr);
+    int CheckHash(bool* repairsStarted = nullptr, bool* unrepairable = nullptr) {
+        return checks.CheckHash(repairsStarted, unrepairable);
+    }
     // Fetches [start, end] again, at once or, when every planned link is busy, in turn.
-    HRESULT RepairData(int64_t start, int64_t end);
+    HRESULT RepairData(int64_t start, int64_t end) { return checks.RepairData(start, end); }
 
 private:
     // IStartHooks
@@ -95,11 +98,7 @@ private:
         return Locked([&] { return proxy; });
     }
 
-    // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
-    void EndDownload(int newStatus, int newError, int a, int b);
     void CloseFile();
-    // The counters for a report, as 32-bit values.
-    void Counters(int* done, int* all);
     // A thread of the download could not be started: the download fails.
     void NoThread(const char* what);
     // Writes what belongs to the link's range; *failed tells a write error apart from a
@@ -107,8 +106,6 @@ private:
     size_t RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed, int* done,
                           int* all);
     void CheckFinish(LinkItem& link);
-    // Verifies once no transfer runs; false when the download is to wait further.
-    bool VerifyWhenIdle(bool* ownVerification);
     void JoinLinkThreads();
     // A copy of what read() returns, taken under the file lock.
     template <class Read>
@@ -133,10 +130,21 @@ private:
     void JoinEndedLinks() override { linkThreads.JoinEnded(); }
     bool TakeWaitingRange(PlannedRange* range) override { return ranges.TakeWaiting(range); }
     void StartWaitingWork() override;
-    // Starts a link that fetches [start, end] again from the best mirror for it.
-    HRESULT StartRepair(int64_t start, int64_t end);
     void FailForGood(const LinkItem& link) override;
-    void VerifyAtEnd() override;
+    void VerifyAtEnd() override { checks.VerifyAtEnd(); }
+
+    // IVerifyHost
+    bool RangesWaiting() const override { return ranges.AnyWaiting(); }
+    void SetRepairUrl(const std::string& url) override { repairUrl = url; }
+    HRESULT BeginLink(LinkItem& link) override { return BeginDownloadItem(link); }
+    int64_t FileSize() override {
+        return Locked([&] { return item.size; });
+    }
+    bool Concluded() override;
+    bool HasError() const override { return error != NoError; }
+    // Ends the download with status 4 or 5 (3 stays 3) and its one notification.
+    void EndDownload(int newStatus, int newError, int a, int b) override;
+    void Counters(int* done, int* all) override;
 
     Completion completion;
     // Guards the output file, the counters, the links and the mirror records. Recursive:
@@ -153,19 +161,17 @@ private:
     std::atomic<bool> cancelled{false};
     std::atomic<int> status{kDownloadIdle};
     std::atomic<int> error{NoError};
-    std::atomic<bool> repairing{false};
     std::atomic<int> curlError{0};
     std::string failedUrl;
     std::string repairUrl;
     DownloadProxy proxy;
 
-    bool verifying = false;
-    RepairPlanner repairs;
     RangePlanner ranges;
     // What ReadManifest found at the output path, and the chunks of it this download keeps.
     ExistingFile earlier;
     std::vector<bool> kept;
-    Verification verification;
+    // Declared before the dispatcher and the links, whose threads call into it.
+    VerifyRepairLoop checks{static_cast<IVerifyHost&>(*this)};
     std::unique_ptr<Dispatcher> dispatcher;
     LinkThreads linkThreads;
 };

@@ -3,20 +3,11 @@
 // (starting a link, failing for good, the final verification).
 #pragma once
 
-#include "download/LinkTable.h"
-#include "download/MirrorPool.h"
+#include "download/ILinkHost.h"
 #include "download/RangePlan.h"
 
-#include <mutex>
-
-class IDispatchHost {
+class IDispatchHost : public ILinkHost {
 public:
-    virtual std::recursive_mutex& Lock() = 0;
-    virtual bool Running() const = 0;
-    // With the lock held.
-    virtual LinkTable& Links() = 0;
-    virtual MirrorPool& Mirrors() = 0;
-    virtual int LinksPlanned() const = 0;
     // More than nine tenths of the file have been written.
     virtual bool NearlyDone() const = 0;
     virtual void StartLink(LinkItem& link) = 0;
