@@ -96,7 +96,10 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
     // A file already there is accepted by the same rule as a finished download; what it
     // holds of the release otherwise is kept.
     ExistingFile existing = existed ? ResumeScan::Scan(reading.item, &cancelled) : ExistingFile();
-    if (cancelled) return E_ABORT;
+    if (cancelled) {
+        CloseFile();
+        return E_ABORT;
+    }
     if (existing.release) {
         EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
         return S_OK;
@@ -121,6 +124,8 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
     }
     if (CheckDownload(item) != S_OK) {
         WriteLog("Error : BeginDownload (CheckDownload(siItem) != S_OK).\n");
+        // No mirror: a file this attempt made goes again rather than wait for the next one.
+        CloseFile();
         if (!cancelled) {
             status = kDownloadFailed;
             error = DownloadCheckUrlError;

@@ -16,7 +16,9 @@ bool DiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_H
 }  // namespace
 
 OutputFile::~OutputFile() {
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (file == INVALID_HANDLE_VALUE) return;
+    CloseHandle(file);
+    if (madeEmpty) DeleteFileW(WidePath(path.c_str()).c_str());
 }
 
 bool OutputFile::Hold(const char* name, bool* existed) {
