@@ -83,7 +83,9 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
                                                                DWORD& exitCode) {
     for (;;) {
         // Counted as started before the hand-off may wait: a user who closes meanwhile
-        // cancelled the installation, which never failed.
+        // cancelled the installation, which never failed. A setup already closing starts
+        // nothing and reports nothing more.
+        if (host.StopRequested()) return Outcome::Stopped;
         if (host.HasStatsReporter()) host.ReportInstallStart();
         if (!host.BeginHandOff()) return Outcome::Stopped;
         host.SetUacRecordByte(kUacAttempted, 1);
