@@ -1,5 +1,7 @@
 #include "stats/StatsReporter.h"
 
+#include <algorithm>
+
 namespace {
 
 std::mutex& TokenLock() {
@@ -57,12 +59,15 @@ void StatsReporter::MarkDownloadStart() {
     if (closeTaken) return;
     downloadStartTime = Now();
     downloadEnded = false;
+    progressRate = 0;
 }
 
 void StatsReporter::UpdateProgress(int percent, int currentSpeed, int average, bool cdn) {
     std::lock_guard<std::mutex> guard(lock);
     if (closeTaken) return;
-    progressRate = percent;
+    // The furthest this download got: a page painted once the file is complete shows no
+    // percentage, and must not take back what was reached.
+    progressRate = std::max(progressRate, percent);
     speed = currentSpeed;
     averageSpeed = average;
     usingCdn = cdn;
