@@ -103,13 +103,13 @@ TEST_F(ResumeTest, StopDuringTheScanOfALargeFileEndsAtOnce) {
     // A 2 GiB file left by an earlier run (sparse, so that it costs no disk), and a manifest
     // of that size; the mirror is never reached.
     const int64_t size = 2047LL * kMiB;
-    dltest::ManifestSpec spec;
-    spec.size = size;
-    spec.urls = {"http://127.0.0.2:1/download/setup.exe"};
-    spec.wholeHash = std::string(32, 'A');
-    spec.chunkHashes.assign(static_cast<size_t>(size / static_cast<int64_t>(kMiB)),
-                            std::string(32, 'B'));
-    manifest = dltest::ManifestXml(spec);
+    dltest::ManifestSpec described;
+    described.size = size;
+    described.urls = {"http://127.0.0.2:1/download/setup.exe"};
+    described.wholeHash = std::string(32, 'A');
+    described.chunkHashes.assign(static_cast<size_t>(size / static_cast<int64_t>(kMiB)),
+                                 std::string(32, 'B'));
+    manifest = dltest::ManifestXml(described);
     struct Case {
         const char* name;
         int64_t existing;
