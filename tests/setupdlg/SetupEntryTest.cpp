@@ -234,13 +234,15 @@ TEST_F(SetupProcessTest, ArgumentsChangeNothing) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     testsupport::PointerLock pointer;
     testsupport::TempDir otherHome;
-    // Both run at once; each closes after its user confirmed, when its report is done.
+    // One after the other: both windows open centred on a display without a window
+    // manager, so a click meant for one can land on the other. Each closes after its
+    // user confirmed, when its report is done.
     pid_t plainRun = Start({}, home.Path());
+    EXPECT_TRUE(CloseByUser(plainRun));
+    EXPECT_EQ(WaitForExit(plainRun), 0);
     pid_t argumentsRun =
         Start({"/S", "--silent", "/D=/tmp/elsewhere", "-lang", "de"}, otherHome.Path());
-    EXPECT_TRUE(CloseByUser(plainRun));
     EXPECT_TRUE(CloseByUser(argumentsRun));
-    EXPECT_EQ(WaitForExit(plainRun), 0);
     EXPECT_EQ(WaitForExit(argumentsRun), 0);
 
     size_t at = 0, otherAt = 0;
