@@ -1,14 +1,14 @@
 #include "download/DownloaderCurl.h"
 
 #include "app/ILog.h"
-#include "download/Dispatcher.h"
-#include "download/LinkSpeed.h"
-#include "download/ManifestReader.h"
-#include "download/MirrorProbe.h"
-#include "download/MirrorUrl.h"
-#include "download/RangePlan.h"
-#include "download/ResumeScan.h"
-#include "download/RangeTransfer.h"
+#include "download/schedule/Dispatcher.h"
+#include "download/transfer/LinkSpeed.h"
+#include "download/start/ManifestReader.h"
+#include "download/mirrors/MirrorProbe.h"
+#include "download/mirrors/MirrorUrl.h"
+#include "download/schedule/RangePlan.h"
+#include "download/verify/ResumeScan.h"
+#include "download/transfer/RangeTransfer.h"
 #include "net/TransferPolicy.h"
 
 #include <curl/curl.h>

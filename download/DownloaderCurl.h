@@ -6,19 +6,19 @@
 #pragma once
 
 #include "download/Completion.h"
-#include "download/DownloadStarter.h"
-#include "download/IDispatchHost.h"
+#include "download/start/DownloadStarter.h"
+#include "download/schedule/IDispatchHost.h"
 #include "download/IDownloader.h"
-#include "download/ILinkOwner.h"
-#include "download/IVerifyHost.h"
-#include "download/IXMLParse.h"
-#include "download/LinkTable.h"
-#include "download/LinkThreads.h"
-#include "download/MirrorPool.h"
-#include "download/OutputFile.h"
-#include "download/RangePlanner.h"
-#include "download/ResumeScan.h"
-#include "download/VerifyRepairLoop.h"
+#include "download/transfer/ILinkOwner.h"
+#include "download/verify/IVerifyHost.h"
+#include "download/start/IXMLParse.h"
+#include "download/schedule/LinkTable.h"
+#include "download/transfer/LinkThreads.h"
+#include "download/schedule/MirrorPool.h"
+#include "download/transfer/OutputFile.h"
+#include "download/schedule/RangePlanner.h"
+#include "download/verify/ResumeScan.h"
+#include "download/verify/VerifyRepairLoop.h"
 
 #include <atomic>
 #include <memory>

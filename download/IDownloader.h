@@ -7,7 +7,7 @@
 
 #include "download/DownloadError.h"
 #include "download/DownloadItem.h"
-#include "download/LinkItem.h"
+#include "download/transfer/LinkItem.h"
 #include "platform/win32.h"
 
 #include <functional>

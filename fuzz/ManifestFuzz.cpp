@@ -1,7 +1,7 @@
 // The manifest text through the XML document and the manifest reader, up to the point
 // where a download would begin (no mirror is contacted).
 #include "download/DownloaderCurl.h"
-#include "download/XMLParse.h"
+#include "download/start/XMLParse.h"
 #include "fuzz/FuzzInput.h"
 
 #include <cstring>

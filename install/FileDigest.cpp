@@ -1,7 +1,7 @@
 #include "install/FileDigest.h"
 
 #include "app/AnsiText.h"
-#include "download/Md5Digest.h"
+#include "download/verify/Md5Digest.h"
 
 #include <cctype>
 

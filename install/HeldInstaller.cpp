@@ -1,6 +1,6 @@
 #include "install/HeldInstaller.h"
 
-#include "download/Md5Digest.h"
+#include "download/verify/Md5Digest.h"
 #include "install/FileDigest.h"
 
 #include <cwctype>

@@ -2,7 +2,7 @@
 // the installer's end and the window's state at closing.
 #pragma once
 
-#include "download/LinkItem.h"
+#include "download/transfer/LinkItem.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // whole-file MD5 speed against `openssl md5`. Prints figures; asserts nothing.
 // The restart is also given as a share of the full run with equal mirrors.
 //   bench_download [--size-mib N] [--resume-only]   (--resume-only: those two scenarios)
-#include "download/Md5Digest.h"
+#include "download/verify/Md5Digest.h"
 
 #include <curl/curl.h>
 

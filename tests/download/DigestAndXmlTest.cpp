@@ -1,6 +1,6 @@
 // The digest routines and the XML document access under the manifest reader.
-#include "download/Md5Digest.h"
-#include "download/XMLParse.h"
+#include "download/verify/Md5Digest.h"
+#include "download/start/XMLParse.h"
 #include "tests/download/DownloadFixture.h"
 
 #include <gtest/gtest.h>

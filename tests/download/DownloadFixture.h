@@ -3,7 +3,7 @@
 #pragma once
 
 #include "download/DownloaderCurl.h"
-#include "download/Md5Digest.h"
+#include "download/verify/Md5Digest.h"
 #include "net/TlsSettings.h"
 #include "tests/support/MirrorServer.h"
 #include "tests/support/TempDir.h"

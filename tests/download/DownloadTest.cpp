@@ -1,7 +1,7 @@
 // Whole downloads against real loopback mirrors (tools/mirror-server) with faults.
 #include "download/DownloaderCurl.h"
-#include "download/MirrorProbe.h"
-#include "download/MirrorUrl.h"
+#include "download/mirrors/MirrorProbe.h"
+#include "download/mirrors/MirrorUrl.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/MirrorServer.h"
 

@@ -1,7 +1,7 @@
 // The limits that keep a download from going on for ever: a range is moved to another
 // mirror a few times at most, and a damaged chunk is fetched again a few times at most.
-#include "download/Dispatcher.h"
-#include "download/RepairPlanner.h"
+#include "download/schedule/Dispatcher.h"
+#include "download/schedule/RepairPlanner.h"
 #include "tests/download/DownloadFixture.h"
 
 #include <gtest/gtest.h>

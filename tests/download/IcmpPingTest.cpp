@@ -1,5 +1,5 @@
 // The ICMP echo test of mirror hosts, on loopback only.
-#include "download/IcmpPing.h"
+#include "download/mirrors/IcmpPing.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The link threads of a download: ended ones are joined while others still run, and a
 // thread started while the rest are joined is joined too.
-#include "download/LinkThreads.h"
+#include "download/transfer/LinkThreads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the statistics say each mirror served: the links of that mirror's host exactly, not
 // of every host whose name contains it.
-#include "download/MirrorPool.h"
-#include "download/MirrorUrl.h"
+#include "download/schedule/MirrorPool.h"
+#include "download/mirrors/MirrorUrl.h"
 
 #include <gtest/gtest.h>
 

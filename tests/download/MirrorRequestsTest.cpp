@@ -2,7 +2,7 @@
 // own user agent, redirects followed), the capacity page (a plain GET with no user agent,
 // redirects not followed) and the range requests (their user agent and "bytes=first-last"
 // for exactly the planned ranges).
-#include "download/MirrorProbe.h"
+#include "download/mirrors/MirrorProbe.h"
 #include "tests/download/DownloadFixture.h"
 
 #include <gtest/gtest.h>

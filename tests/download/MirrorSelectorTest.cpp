@@ -1,9 +1,9 @@
 // Mirror selection against real loopback mirrors: which mirrors are used, in which order,
 // what is recorded for every mirror and the exact log lines, written in manifest order.
 #include "app/ILog.h"
-#include "download/MirrorProbe.h"
-#include "download/MirrorSelector.h"
-#include "download/MirrorUrl.h"
+#include "download/mirrors/MirrorProbe.h"
+#include "download/mirrors/MirrorSelector.h"
+#include "download/mirrors/MirrorUrl.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/MirrorServer.h"
 

@@ -1,7 +1,7 @@
 // The first range plan and what a mirror URL tells by itself.
-#include "download/MirrorUrl.h"
-#include "download/RangePlan.h"
-#include "download/RangeTransfer.h"
+#include "download/mirrors/MirrorUrl.h"
+#include "download/schedule/RangePlan.h"
+#include "download/transfer/RangeTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A release whose chunk digests are right but whose whole-file digest is wrong is therefore
 // downloaded, accepted again without a request when it is already there, and passes the
 // hand-off's check; a file with one chunk changed passes neither.
-#include "download/ChunkVerifier.h"
+#include "download/verify/ChunkVerifier.h"
 #include "tests/download/DownloadFixture.h"
 
 #include <gtest/gtest.h>

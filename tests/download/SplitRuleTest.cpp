@@ -1,7 +1,7 @@
 // How a finished link takes work from a running one: no piece below the floor is left or
 // handed over, and a link that would finish its rest much later than the finished link's
 // mirror loses the rest to it, keeping what it wrote.
-#include "download/SplitRule.h"
+#include "download/schedule/SplitRule.h"
 
 #include <gtest/gtest.h>
 

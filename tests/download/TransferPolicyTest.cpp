@@ -1,6 +1,6 @@
 // The one transfer policy where a test can see it without a hostile mirror (those are in
 // tests/faults): bodies kept in memory are capped, and a redirect loop ends.
-#include "download/MirrorProbe.h"
+#include "download/mirrors/MirrorProbe.h"
 #include "net/TransferPolicy.h"
 #include "tests/download/DownloadFixture.h"
 

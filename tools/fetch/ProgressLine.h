@@ -1,7 +1,7 @@
 // The live progress line of the fetch tool: percent, bytes, speed, links and mirrors.
 #pragma once
 
-#include "download/LinkItem.h"
+#include "download/transfer/LinkItem.h"
 
 #include <cstdint>
 #include <string>
