@@ -3,31 +3,20 @@
 #include "download/verify/Md5Digest.h"
 #include "install/FileDigest.h"
 
-#include <cwctype>
 #include <memory>
 
 namespace {
 
 constexpr DWORD kChunk = 1048576;
 
-// The final path as the system reports it, without the prefix that marks a path of any
-// length ("\\?\"), so that it compares with the path the shell will start.
-std::wstring WithoutLongPrefix(std::wstring path) {
+// The final path as the system reports it, in the form the shell starts: without the
+// prefix that marks a path of any length ("\\?\", "\\?\UNC\").
+std::wstring StartablePath(std::wstring path) {
+    static const std::wstring unc = L"\\\\?\\UNC\\";
     static const std::wstring prefix = L"\\\\?\\";
+    if (path.compare(0, unc.size(), unc) == 0) return L"\\\\" + path.substr(unc.size());
     if (path.compare(0, prefix.size(), prefix) == 0) path.erase(0, prefix.size());
     return path;
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-#ifdef _WIN32
-    // Windows file names do not differ by case alone.
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
-    return true;
-#else
-    return a == b;
-#endif
 }
 
 bool AllChunksMatch(const std::vector<std::string>& found,
@@ -45,6 +34,7 @@ HeldInstaller::~HeldInstaller() { Release(); }
 void HeldInstaller::Release() {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
+    startPath.clear();
 }
 
 bool HeldInstaller::HoldVerified(const std::wstring& path, const std::string& wholeMd5,
@@ -77,8 +67,8 @@ bool HeldInstaller::Open(const std::wstring& path, std::string* problem) {
     if (!GetFileInformationByHandle(file, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         *problem = "the path is a link or a folder, not the downloaded file";
-    } else if (!IsFileAtPath(path)) {
-        *problem = "the path leads to another file";
+    } else if (!ReadStartPath()) {
+        *problem = "the file's own path cannot be read";
     } else {
         return true;
     }
@@ -86,7 +76,7 @@ bool HeldInstaller::Open(const std::wstring& path, std::string* problem) {
     return false;
 }
 
-bool HeldInstaller::IsFileAtPath(const std::wstring& path) const {
+bool HeldInstaller::ReadStartPath() {
     DWORD size =
         GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (size == 0) return false;
@@ -95,7 +85,8 @@ bool HeldInstaller::IsFileAtPath(const std::wstring& path) const {
         GetFinalPathNameByHandleW(file, &final[0], size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= size) return false;
     final.resize(length);
-    return SamePath(WithoutLongPrefix(final), path);
+    startPath = StartablePath(final);
+    return true;
 }
 
 bool HeldInstaller::Digests(std::string* whole, std::vector<std::string>* chunks) const {

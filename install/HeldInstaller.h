@@ -1,8 +1,9 @@
 // The downloaded installer, held from its check until its elevated start has begun: it is
 // opened as itself (a link or junction is refused), with reading shared and writing,
-// moving and deleting denied to every other open, its digests are taken through that
-// handle, and the handle is confirmed to be the file at the path that will be started.
-// Nobody can swap the file between the check and the launch.
+// moving and deleting denied to every other open, and its digests are taken through that
+// handle. What is started is the held file's own path as the system reports it for the
+// handle, so a folder reached through a link (a redirected Downloads folder) starts the
+// file that was checked. Nobody can swap the file between the check and the launch.
 #pragma once
 
 #include "platform/win32.h"
@@ -24,12 +25,17 @@ public:
     bool HoldVerified(const std::wstring& path, const std::string& wholeMd5,
                       const std::vector<std::string>& chunkMd5, std::string* problem);
 
+    // The path of the held file itself, every link of its folders resolved: the one to
+    // start while it is held.
+    const std::wstring& StartPath() const { return startPath; }
+
 private:
     bool Open(const std::wstring& path, std::string* problem);
-    bool IsFileAtPath(const std::wstring& path) const;
+    bool ReadStartPath();
     // The digests of the held file, read through its handle.
     bool Digests(std::string* whole, std::vector<std::string>* chunks) const;
     void Release();
 
     HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring startPath;
 };

@@ -105,7 +105,7 @@ ProductInstaller::Outcome ProductInstaller::LaunchUntilDecided(IInstallHost& hos
         info.cbSize = sizeof(info);
         info.fMask = SEE_MASK_NOCLOSEPROCESS;
         info.lpVerb = L"runas";
-        info.lpFile = inputs.installFile.c_str();
+        info.lpFile = held->StartPath().c_str();
         info.lpParameters = parameters.c_str();
         info.nShow = SW_HIDE;
         const BOOL launched = ShellExecuteExW(&info);

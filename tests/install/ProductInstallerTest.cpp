@@ -411,6 +411,20 @@ TEST_F(ProductInstallerTest, FileIsHeldFromItsCheckUntilTheLaunchHasBegun) {
     EXPECT_EQ(RunShareProbe({"rename", installFile, dir / "moved.exe"}), "ok");
 }
 
+TEST_F(ProductInstallerTest, InstallerInALinkedFolderStartsAsTheFileItself) {
+    // A Downloads folder redirected through a link (Wine's user folders are links to the
+    // home folder): the checked file is started by its own path, not refused.
+    const std::string real = dir / "redirected";
+    ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
+    ASSERT_EQ(rename(installFile.c_str(), (real + "/ClipvaneOfflineSetup.exe").c_str()), 0);
+    ASSERT_EQ(symlink(real.c_str(), (dir / "Downloads").c_str()), 0);
+    host.inputs.installFile = testsupport::Wide(dir / "Downloads/ClipvaneOfflineSetup.exe");
+    installer.RunProductInstaller(host);
+    EXPECT_TRUE(InstallerRan());
+    ASSERT_EQ(host.results.size(), 1u);
+    EXPECT_TRUE(host.results[0].succeeded);
+}
+
 TEST_F(ProductInstallerTest, LinkInPlaceOfTheInstallerIsNotLaunched) {
     // The link leads to the genuine file, but what a link leads to can change after the
     // check: only the file itself is started.
