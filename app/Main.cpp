@@ -5,10 +5,16 @@
 #ifdef CV_DEMO_BUILD
 #include "demo/DemoHooks.h"
 #endif
+#ifdef CV_TRUST_CA_VARIABLES
+#include "net/CaVariables.h"
+#endif
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 #ifdef CV_DEMO_BUILD
     ApplyDemoOverrides();
+#endif
+#ifdef CV_TRUST_CA_VARIABLES
+    TrustCaVariables();
 #endif
     return RunSetup(instance);
 }

@@ -37,6 +37,14 @@ foreach(dir app setup download net install skin lang stats sysinfo)
   list(APPEND CV_PART_SOURCES ${sources})
 endforeach()
 
+# The build of scripts/winjourney talks to our servers with a private CA; a release never
+# reads CA files from the environment.
+option(CV_TRUST_CA_VARIABLES "Trust the CA files named by CV_DOWNLOAD_CA_FILE and CV_STATS_CA_FILE (test builds)" OFF)
+if(CV_TRUST_CA_VARIABLES)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/app/Main.cpp PROPERTIES
+    COMPILE_DEFINITIONS CV_TRUST_CA_VARIABLES)
+endif()
+
 # Only the product configuration reads the deployment's hosts, so another deployment
 # rebuilds that one file.
 if(CV_DEPLOYMENT_DEFINITIONS)

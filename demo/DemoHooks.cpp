@@ -4,29 +4,16 @@
 #include "demo/DemoPageShots.h"
 #include "demo/DemoProductConfig.h"
 #include "demo/ResourceFolder.h"
-#include "net/TlsSettings.h"
-#include "stats/HttpPost.h"
+#include "net/CaVariables.h"
 #include "setup/PageObserver.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-// The demo's servers may use a test CA; a release never reads these variables.
-void TrustDemoCaFiles() {
-    const char* download = std::getenv("CV_DOWNLOAD_CA_FILE");
-    if (download != nullptr) SetDownloadCaFile(download);
-    const char* stats = std::getenv("CV_STATS_CA_FILE");
-    if (stats != nullptr) HttpPost::SetExtraCaFile(stats);
-}
-
-}  // namespace
-
 void ApplyDemoOverrides() {
     SetProductConfigForTesting(std::make_shared<DemoProductConfig>());
-    TrustDemoCaFiles();
+    TrustCaVariables();
     const char* shots = std::getenv("CV_DEMO_SHOTS");
     if (shots != nullptr && *shots != 0) SetPageObserver(DemoPageShot);
     const char* folder = std::getenv("CV_RESOURCE_OVERRIDES");
