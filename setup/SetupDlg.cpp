@@ -422,6 +422,7 @@ void SetupDlg::OnClose() {
     uiCalls.Shut();
     SkinMessageBox::DismissOwnedBy(hwnd);
     PauseCountdown();
+    NotifyWindowClosing(hwnd);
     ShowWindow(hwnd, SW_HIDE);
     closeReportDone = false;
     StartThread(closeThread, &SetupDlg::SendCloseReportThread);

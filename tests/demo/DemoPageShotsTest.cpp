@@ -36,3 +36,33 @@ TEST(DemoPageShotsWindowTest, FinishServesAPictureWaitingForTheMainThread) {
     EXPECT_TRUE(std::filesystem::exists(dir / "01-page1.png"));
     DestroyWindow(window);
 }
+
+// The finish page closes the window at once (the product starts, the close record goes to
+// a server that answers at once): its picture, still settling, is taken as the window
+// closes rather than dropped with it.
+TEST(DemoPageShotsWindowTest, APictureStillSettlingIsTakenWhenTheWindowCloses) {
+    if (!platform::DisplayAvailable()) GTEST_SKIP() << "no X display";
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof(cls);
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.lpszClassName = L"DemoPageShotsClosingTest";
+    RegisterClassExW(&cls);
+    HWND window = CreateWindowExW(0, L"DemoPageShotsClosingTest", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  120, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    TempDir dir;
+    DemoPageShots shots(dir.Path(), std::chrono::milliseconds(600));
+    shots.Request(window, 0);
+    shots.Request(window, 2);
+    const auto closing = std::chrono::steady_clock::now();
+    shots.WindowClosing(window);
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+    printf("[ figures  ] the close waited %.2f s for the pictures\n", waited);
+    DestroyWindow(window);
+    shots.Finish();
+    EXPECT_EQ(shots.Saved(), 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "01-page0.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "02-page2.png"));
+}

@@ -59,6 +59,8 @@ const char* const kLog =
     "(http://dl.localhost:4003/download/a.exe).\r\n"
     "00:00:40 :Download_Dispatch : slow link, ID(1) (127.0.0.15:4002), its rest taken over by "
     "ID(10) (127.0.0.11:4001).\r\n"
+    "00:00:40 :Download_Dispatch : slow link, ID(6) (127.0.0.15:4002), its rest taken over by "
+    "ID(11) (127.0.0.11:4001).\r\n"
     "00:00:41 :Download Finish Result : succeed(5).\r\n";
 
 class DemoSummaryTest : public ::testing::Test {
@@ -163,7 +165,7 @@ TEST_F(DemoSummaryTest, SlowTailNamesTheTricklingMirrorAndTheEndGame) {
           "00:00:39 :Download_Dispatch : link stalled on 127.0.0.15:4002 (trickling), moved to "
           "dl.localhost:4003 (cdn).",
           "00:00:40 :Download_Dispatch : slow link on 127.0.0.15:4002 (trickling), its rest "
-          "taken over by 127.0.0.11:4001 (healthy).",
+          "taken over by 127.0.0.11:4001 (healthy). (2 times)",
           "dl.localhost:4003          cdn              2000 KiB",
           "00:00:41 :Download Finish Result : succeed(5)."})
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;

@@ -198,9 +198,10 @@ void PrintLogExcerpt(const Scenario& scenario, const std::string& logPath,
                      const StageMirrors& stage) {
     if (scenario.logPrefixes.empty() || !fs::exists(logPath)) return;
     std::cout << "Install log lines that tell it:\n";
+    auto named = [&](const std::string& line) { return EndGameLines::Named(line, stage); };
     for (const std::string& line :
-         LogExcerpt::Select(ReadText(logPath), scenario.logPrefixes, scenario.logLimit))
-        std::cout << "  " << EndGameLines::Named(line, stage) << "\n";
+         LogExcerpt::Select(ReadText(logPath), scenario.logPrefixes, scenario.logLimit, named))
+        std::cout << "  " << line << "\n";
 }
 
 void PrintRunFiles(const StatsRecords& records, const Options& options) {
