@@ -24,6 +24,12 @@ void ApplyDemoOverrides() {
         std::fprintf(stderr, "demo: resources of %s not loaded: %s\n", folder, error.c_str());
 }
 
-void DemoPageShot(HWND window, int page) { DemoPageShots::Instance().Request(window, page); }
+void DemoPageShot(HWND window, int page) {
+    if (page == kPageWindowClosing) {
+        DemoPageShots::Instance().WindowClosing(window);
+        return;
+    }
+    DemoPageShots::Instance().Request(window, page);
+}
 
 void FinishDemoPageShots() { DemoPageShots::Instance().Finish(); }

@@ -12,7 +12,8 @@
 void ApplyDemoOverrides();
 
 // With CV_DEMO_SHOTS naming a folder, saves a PNG of `window` shortly after it switched to
-// `page` (once the new page has been painted): NN-page<page>.png, numbered in order.
+// `page` (once the new page has been painted): NN-page<page>.png, numbered in order. A
+// window that closes first (kPageWindowClosing) waits for its pictures still settling.
 void DemoPageShot(HWND window, int page);
 
 // Ends the picture thread; shots still waiting are dropped (their window is closing) and

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 DemoPageShots& DemoPageShots::Instance() {
     static DemoPageShots shots(
@@ -29,6 +30,26 @@ void DemoPageShots::Request(HWND window, int page) {
     lastRequest = now;
     waiting.push_back({window, page, now + settle});
     wake.notify_all();
+}
+
+void DemoPageShots::WindowClosing(HWND window) {
+    std::vector<Shot> closing;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto shot = waiting.begin(); shot != waiting.end();) {
+            if (shot->window != window) {
+                ++shot;
+                continue;
+            }
+            closing.push_back(*shot);
+            shot = waiting.erase(shot);
+        }
+    }
+    // The repaint thread draws the new page meanwhile; it does not need this thread.
+    for (const Shot& shot : closing) {
+        std::this_thread::sleep_until(shot.due);
+        Take(shot);
+    }
 }
 
 void DemoPageShots::Finish() {

@@ -24,6 +24,9 @@ public:
     ~DemoPageShots();
 
     void Request(HWND window, int page);
+    // The window is about to close: the pictures of it still settling are taken now, on
+    // the calling thread (the window's), each once its settling time has passed.
+    void WindowClosing(HWND window);
     // Drops the waiting shots and ends the thread; call it on the thread that runs the
     // window's messages.
     void Finish();

@@ -3,6 +3,7 @@
 #include "app/ILog.h"
 #include "download/schedule/Dispatcher.h"
 #include "download/transfer/LinkSpeed.h"
+#include "download/transfer/PartialFile.h"
 #include "download/start/ManifestReader.h"
 #include "download/mirrors/MirrorProbe.h"
 #include "download/mirrors/MirrorUrl.h"
@@ -56,6 +57,8 @@ void DownloaderCurl::ResetAttempt() {
     mirrors.ForgetSwitches();
     completion.Reset();
     earlier = ExistingFile();
+    finalPath.clear();
+    partialPath.clear();
 }
 
 void DownloaderCurl::MarkRunning() { running = true; }
@@ -86,6 +89,17 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
         error = reading.error;
         return result;
     }
+    // A file verified by an earlier run already carries the final name.
+    if (ResumeScan::Scan(reading.item, &cancelled).release) {
+        PartialFile::Discard(PartialFile::PathFor(reading.item.path));
+        EndDownload(kDownloadFinished, NoNeedDownload, 0, 1);
+        return S_OK;
+    }
+    if (cancelled) return E_ABORT;
+    if (!UsePartialName(&reading.item)) {
+        error = DownloadExeError;
+        return E_FAIL;
+    }
     // The file is this download's from before it is read: no other download can change
     // it under the scan, nor truncate it later.
     bool existed = false;
@@ -109,6 +123,27 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
         earlier = std::move(existing);
     }
     return BeginDownload(reading.item);
+}
+
+bool DownloaderCurl::UsePartialName(DownloadItem* target) {
+    const std::string partial = PartialFile::PathFor(target->path);
+    if (partial.size() >= sizeof(target->path)) {
+        WriteLog("Download_BeginDownload : the partial file's path is too long (%s).\n",
+                 partial.c_str());
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    finalPath = target->path;
+    partialPath = partial;
+    std::memcpy(target->path, partial.c_str(), partial.size() + 1);
+    return true;
+}
+
+bool DownloaderCurl::TakeFinalName() {
+    if (partialPath.empty()) return true;
+    // The digest thread reads the file until it ends; an open file cannot be renamed.
+    checks.Release();
+    return PartialFile::Promote(partialPath, finalPath);
 }
 
 HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
@@ -344,6 +379,10 @@ void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {
         running = false;
         CloseFile();
         if (cancelled || !completion.Claim()) return;
+        if (newStatus == kDownloadFinished && !TakeFinalName()) {
+            newStatus = kDownloadFailed;
+            newError = DownloadExeError;
+        }
         // A thread that could not start is the cause of whatever failure follows it.
         if (newError >= 0 && error != DownloadMallocError) error = newError;
         status = newStatus;

@@ -99,6 +99,12 @@ private:
     }
 
     void CloseFile();
+    // The download is written under the partial name beside the path it was given;
+    // false (logged) when that name does not fit.
+    bool UsePartialName(DownloadItem* target);
+    // With the lock held, after the file was closed: the verified file takes its final
+    // name. False when the system refuses.
+    bool TakeFinalName();
     // A thread of the download could not be started: the download fails.
     void NoThread(const char* what);
     // Writes what belongs to the link's range; *failed tells a write error apart from a
@@ -170,6 +176,10 @@ private:
     // What ReadManifest found at the output path, and the chunks of it this download keeps.
     ExistingFile earlier;
     std::vector<bool> kept;
+    // The path the download was given and the one it writes until the file verifies;
+    // empty when a verified file was there already.
+    std::string finalPath;
+    std::string partialPath;
     // Declared before the dispatcher and the links, whose threads call into it.
     VerifyRepairLoop checks{static_cast<IVerifyHost&>(*this)};
     std::unique_ptr<Dispatcher> dispatcher;

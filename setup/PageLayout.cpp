@@ -102,11 +102,13 @@ PageLayout PageLayout::Build(int w, int h, bool x64Product) {
     ControlLayout close =
         Make("closeButton", ControlKind::BitmapButton, {w - 22, 0, w - 5, 21}, 1612);
     Images(close, skin::kCloseNormal, skin::kCloseHover, skin::kClosePressed);
+    close.nameKey = 12;
     list.push_back(close);
 
     ControlLayout minimize =
         Make("minimizeButton", ControlKind::BitmapButton, {w - 42, 0, w - 25, 21}, 1613);
     Images(minimize, skin::kMinimizeNormal, skin::kMinimizeHover, skin::kMinimizePressed);
+    minimize.nameKey = 13;
     list.push_back(minimize);
 
     ControlLayout logo = Make("logo", ControlKind::Static, {0, 0, 206, 45}, 0);
@@ -163,6 +165,7 @@ PageLayout PageLayout::Build(int w, int h, bool x64Product) {
     ControlLayout browse =
         Make("browseButton", ControlKind::BitmapButton, {549, h + 43, 578, h + 69}, 1619);
     Images(browse, skin::kFolderNormal, skin::kFolderHover, skin::kFolderPressed);
+    browse.nameKey = 6;
     browse.optionsPanel = browse.hidden = true;
     list.push_back(browse);
 

@@ -19,6 +19,7 @@ struct ControlLayout {
     RECT rect;
     int id = 0;        // command id, 0 for none
     int textKey = -1;  // string table entry, -1 for none
+    int nameKey = -1;  // entry naming a button drawn as a picture, for screen readers
     int fontSize = 0;
     FontUnit fontUnit = FontUnit::None;
     bool useBitmap = false;

@@ -13,3 +13,5 @@ void SetPageObserver(PageObserver newObserver) { observer = newObserver; }
 void NotifyPageChange(HWND window, int page) {
     if (PageObserver current = observer.load()) current(window, page);
 }
+
+void NotifyWindowClosing(HWND window) { NotifyPageChange(window, kPageWindowClosing); }

@@ -105,6 +105,7 @@ CommonCtrl* SetupControls::Create(HWND hwnd, const ControlLayout& c) {
 void SetupControls::Style(CommonCtrl* control, const ControlLayout& c) {
     control->SetId(c.id ? c.id : -1);
     if (c.textKey >= 0) control->SetText(GetLangString(c.textKey));
+    if (c.nameKey >= 0) control->SetWindowName(GetLangString(c.nameKey));
     if (c.fontSize) control->SetFont(Font(c.fontSize, c.fontUnit));
     if (c.format) control->SetTextFormat(c.format);
     if (c.textColourCount == 4) {

@@ -5,6 +5,7 @@
 #include "app/ILog.h"
 #include "app/InstallLogPath.h"
 #include "app/ProductConfig.h"
+#include "download/transfer/PartialFile.h"
 #include "install/FolderHelpers.h"
 #include "install/JFile.h"
 #include "install/UninstallEntry.h"
@@ -421,6 +422,7 @@ void SetupDlg::OnClose() {
     uiCalls.Shut();
     SkinMessageBox::DismissOwnedBy(hwnd);
     PauseCountdown();
+    NotifyWindowClosing(hwnd);
     ShowWindow(hwnd, SW_HIDE);
     closeReportDone = false;
     StartThread(closeThread, &SetupDlg::SendCloseReportThread);
@@ -485,7 +487,9 @@ void SetupDlg::LogCancel(int pageAtClose) {
                  static_cast<int>(countdown));
         return;
     }
-    const std::wstring target = DownloadTargetPath();
+    // Until it verifies, the download sits under its partial name.
+    std::wstring target = DownloadTargetPath();
+    if (!target.empty() && !downloadFinished) target = PartialFile::PathFor(target);
     JFile left;
     if (target.empty() || !left.Open(target, JFile::kRead | JFile::kBinary)) {
         WriteLog("Setup cancelled by the user at the download at %d %%; nothing downloaded.\n",

@@ -8,6 +8,7 @@
 #include "app/ProductConfig.h"
 #include "download/start/IXMLParse.h"
 #include "download/start/ManifestReader.h"
+#include "download/transfer/PartialFile.h"
 #include "install/FolderHelpers.h"
 #include "install/ShellLaunch.h"
 #include "lang/Language.h"
@@ -271,8 +272,10 @@ std::wstring SetupDlg::DownloadTargetText() const {
 
 std::wstring SetupDlg::DownloadTargetPath() const {
     const std::wstring target = DownloadTargetText();
-    // The downloader takes the path as UTF-8 text in a MAX_PATH buffer.
-    if (target.size() >= MAX_PATH || WideToUtf8(target).size() >= MAX_PATH) return L"";
+    // The downloader takes the path as UTF-8 text in a MAX_PATH buffer, and writes the
+    // file under its longer partial name until it verifies.
+    const std::wstring partial = PartialFile::PathFor(target);
+    if (partial.size() >= MAX_PATH || WideToUtf8(partial).size() >= MAX_PATH) return L"";
     return target;
 }
 
@@ -283,8 +286,9 @@ bool SetupDlg::DownloadPathFits() const {
     if (target.empty()) {
         WriteLog("Download path refused: the Downloads folder cannot be found.\n");
     } else {
+        const std::wstring partial = PartialFile::PathFor(target);
         WriteLog("Download path refused: too long, %u characters (%s).\n",
-                 static_cast<unsigned>(target.size()), WideToAnsi(target).c_str());
+                 static_cast<unsigned>(partial.size()), WideToAnsi(partial).c_str());
     }
     return false;
 }

@@ -39,6 +39,16 @@ std::wstring CommonCtrl::GetText() {
     return text;
 }
 
+void CommonCtrl::SetWindowName(const std::wstring& name) {
+    Guard guard(lock);
+    windowName = name;
+}
+
+std::wstring CommonCtrl::WindowName() {
+    Guard guard(lock);
+    return text.empty() ? windowName : text;
+}
+
 void CommonCtrl::SetFont(HFONT value) {
     Guard guard(lock);
     font = value;

@@ -58,6 +58,10 @@ public:
     // The keyboard focus is on the control's window; the mark shows only while the dialog
     // shows focus cues (after a key, until the next click).
     void SetFocused(bool focused);
+    // What the control's window reads to a screen reader: its text, or, for a control
+    // drawn as a picture alone, the name given here.
+    void SetWindowName(const std::wstring& name);
+    std::wstring WindowName();
     bool HasFocus();
     void SetFocusCues(bool shown);
 
@@ -83,6 +87,7 @@ protected:
     HWND owner;
     CommonRect rect;
     std::wstring text;
+    std::wstring windowName;
     bool visible = true;
     bool enabled = true;
     int useBitmap = 0;

@@ -20,7 +20,7 @@ ControlWindow::~ControlWindow() {
 
 void ControlWindow::Sync() {
     if (window == nullptr) return;
-    const std::wstring label = control.GetText();
+    const std::wstring label = control.WindowName();
     if (label != text) {
         text = label;
         SetWindowTextW(window, text.c_str());

@@ -99,7 +99,8 @@ void Dispatcher::MoveStalled(LinkItem& link, uint32_t now) {
 }
 
 void Dispatcher::Move(LinkItem& link, const std::string& url) {
-    WriteLog("Download_Dispatch : link stalled, ID(%d), moved to (%s).\n", link.id, url.c_str());
+    WriteLog("Download_Dispatch : link stalled, ID(%d) (%s), moved to (%s).\n", link.id,
+             ExtractHost(link.url).c_str(), url.c_str());
     LinkItem& replacement = host.Links().Add(url, link.pos, link.end, link.attempts + 1);
     // The stalled transfer keeps nothing more: its range now ends where it stopped. Its
     // last speed is long past and must not recommend its mirror for other ranges.
@@ -143,8 +144,9 @@ void Dispatcher::TakeWork(LinkItem& finished, uint32_t now) {
     }
     LinkItem& upper = links.Add(target.url, plan.at, victim->end, 0);
     if (plan.kind == WorkPlan::kTakeOver) {
-        WriteLog("Download_Dispatch : slow link, ID(%d), its rest taken over by ID(%d).\n",
-                 victim->id, upper.id);
+        WriteLog(
+            "Download_Dispatch : slow link, ID(%d) (%s), its rest taken over by ID(%d) (%s).\n",
+            victim->id, ExtractHost(victim->url).c_str(), upper.id, ExtractHost(upper.url).c_str());
         victim->state = kLinkRetired;
     }
     // No byte is fetched twice: the victim now ends just before the new range.

@@ -3,6 +3,7 @@
 #include "app/ILog.h"
 #include "download/start/ManifestReader.h"
 #include "download/mirrors/MirrorProbe.h"
+#include "download/transfer/PartialFile.h"
 
 #include <cstring>
 #include <system_error>
@@ -12,8 +13,10 @@ void DownloadStarter::JoinWorker() {
 }
 
 void DownloadStarter::SetOutputPath(const char* path) {
-    // A path cut to fit would name another file: such a download fails instead.
-    outPathTooLong = path == nullptr || std::strlen(path) >= sizeof(outPath);
+    // A path cut to fit would name another file: such a download fails instead. The
+    // download is written under the longer partial name, which must fit as well.
+    outPathTooLong =
+        path == nullptr || std::strlen(path) + PartialFile::kSuffixLength >= sizeof(outPath);
     const char* kept = outPathTooLong ? "" : path;
     std::memcpy(outPath, kept, std::strlen(kept) + 1);
 }

@@ -33,6 +33,16 @@ void Verification::Stop() {
     if (hasher) hasher->Stop();
 }
 
+void Verification::Release() {
+    std::shared_ptr<ChunkHasher> released;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released.swap(hasher);
+    }
+    // The last owner's destruction joins the thread, outside the lock that Check takes.
+    if (released) released->Stop();
+}
+
 ChunkVerdict Verification::Check(bool earlyDigests) {
     std::string file, whole;
     std::vector<std::string> chunks;

@@ -30,6 +30,9 @@ public:
     void OnWritten(int64_t offset, int64_t size);
     // Ends the digest thread soon.
     void Stop();
+    // Ends the digest thread and waits until it has closed the file; later checks read
+    // the file.
+    void Release();
     // Reads the file as needed. earlyDigests false when chunks were written again since
     // their digests were taken.
     ChunkVerdict Check(bool earlyDigests);

@@ -26,6 +26,8 @@ public:
     }
     void OnWritten(int64_t offset, int64_t size) { verification.OnWritten(offset, size); }
     void Stop() { verification.Stop(); }
+    // Ends the digest thread and waits until it has closed the file.
+    void Release() { verification.Release(); }
     bool Repairing() const { return repairing; }
 
     // After a link ended: verifies once no transfer runs, and again while the repairs

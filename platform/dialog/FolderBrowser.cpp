@@ -38,6 +38,14 @@ LRESULT CALLBACK BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The system's folder browser is a small dialog (about 320 by 400 dialog units); GTK
+// sizes a folder chooser for a file list once it is mapped, taller than a small screen.
+constexpr int kBrowserWidth = 420, kBrowserHeight = 520;
+
+void FitSmall(GtkWidget* chooser, gpointer) {
+    gtk_window_resize(GTK_WINDOW(chooser), kBrowserWidth, kBrowserHeight);
+}
+
 PIDLIST_ABSOLUTE MakeIdList(const std::string& path) {
     size_t size = sizeof(USHORT) + path.size() + 1 + sizeof(USHORT);
     auto* bytes = static_cast<unsigned char*>(std::calloc(1, size));
@@ -73,6 +81,22 @@ bool OpenFolderBrowser(FolderBrowserView* view) {
         gtk_window_get_size(window, &view->width, &view->height);
     });
     return open;
+}
+
+bool SaveFolderBrowserPicture(const std::string& png) {
+    bool saved = false;
+    RunOnMainAndWait([&] {
+        std::lock_guard<std::mutex> guard(openLock);
+        if (openChooser == nullptr) return;
+        GdkWindow* window = gtk_widget_get_window(openChooser);
+        if (window == nullptr) return;
+        GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                        gdk_window_get_height(window));
+        if (picture == nullptr) return;
+        saved = gdk_pixbuf_save(picture, png.c_str(), "png", nullptr, nullptr) != FALSE;
+        g_object_unref(picture);
+    });
+    return saved;
 }
 
 bool AnswerFolderBrowser(bool ok) {
@@ -120,6 +144,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
             browser.chooser = gtk_file_chooser_dialog_new(
                 "Browse For Folder", parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                 GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+            gtk_window_set_default_size(GTK_WINDOW(browser.chooser), kBrowserWidth, kBrowserHeight);
+            g_signal_connect_after(browser.chooser, "map", G_CALLBACK(FitSmall), nullptr);
             GtkWidget* instruction = gtk_label_new(title.c_str());
             gtk_label_set_line_wrap(GTK_LABEL(instruction), TRUE);
             gtk_label_set_xalign(GTK_LABEL(instruction), 0.0f);

@@ -54,6 +54,8 @@ struct FolderBrowserView {
 };
 // False when no folder browser is open. Callable from any thread.
 bool OpenFolderBrowser(FolderBrowserView* view);
+// Saves the open folder browser as it shows on the screen; false when none is open.
+bool SaveFolderBrowserPicture(const std::string& png);
 // Ends the open folder browser as its OK (true) or Cancel button would.
 bool AnswerFolderBrowser(bool ok);
 

@@ -55,7 +55,12 @@ const char* const kLog =
     "00:00:32 :Error : BeginDownload (CheckDownload(siItem) != S_OK).\r\n"
     "00:00:34 :Download Finish Result : failed(4).\r\n"
     "00:00:34 :Download Failed. Show retry.\r\n"
-    "00:00:40 :Download_Dispatch : slow link, ID(1), its rest taken over by ID(10).\r\n"
+    "00:00:39 :Download_Dispatch : link stalled, ID(3) (127.0.0.15:4002), moved to "
+    "(http://dl.localhost:4003/download/a.exe).\r\n"
+    "00:00:40 :Download_Dispatch : slow link, ID(1) (127.0.0.15:4002), its rest taken over by "
+    "ID(10) (127.0.0.11:4001).\r\n"
+    "00:00:40 :Download_Dispatch : slow link, ID(6) (127.0.0.15:4002), its rest taken over by "
+    "ID(11) (127.0.0.11:4001).\r\n"
     "00:00:41 :Download Finish Result : succeed(5).\r\n";
 
 class DemoSummaryTest : public ::testing::Test {
@@ -146,7 +151,8 @@ TEST_F(DemoSummaryTest, SlowTailNamesTheTricklingMirrorAndTheEndGame) {
                            R"("download_second":12,"download_time_string":"00:00:12",)"
                            R"("used_url_info":[)"
                            R"({"domain":"127.0.0.11:4001","download_file_size_kb":153560},)"
-                           R"({"domain":"127.0.0.15:4002","download_file_size_kb":40}]})"));
+                           R"({"domain":"127.0.0.15:4002","download_file_size_kb":40},)"
+                           R"({"domain":".cvcdn.net","download_file_size_kb":2000}]})"));
     std::vector<std::string> args = Args("slow-tail");
     args.insert(args.end(), {"--size", "157286400"});
     CommandRun result = RunSummary(args);
@@ -155,10 +161,16 @@ TEST_F(DemoSummaryTest, SlowTailNamesTheTricklingMirrorAndTheEndGame) {
          {"Outcome:        success (as expected)", "Download:       00:00:12 (12 s)",
           "150.0 MiB in 12 s", "127.0.0.11:4001            healthy        153560 KiB",
           "Trickling mirror: 127.0.0.15:4002, which delivered 40 KiB",
-          "00:00:40 :Download_Dispatch : slow link, ID(1), its rest taken over by ID(10).",
+          // The end game names the mirrors as the lists above do, the CDN by its address.
+          "00:00:39 :Download_Dispatch : link stalled on 127.0.0.15:4002 (trickling), moved to "
+          "dl.localhost:4003 (cdn).",
+          "00:00:40 :Download_Dispatch : slow link on 127.0.0.15:4002 (trickling), its rest "
+          "taken over by 127.0.0.11:4001 (healthy). (2 times)",
+          "dl.localhost:4003          cdn              2000 KiB",
           "00:00:41 :Download Finish Result : succeed(5)."})
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
-    EXPECT_EQ(result.output.find("Download Failed."), std::string::npos) << result.output;
+    for (const char* text : {"Download Failed.", "ID(", ".cvcdn.net"})
+        EXPECT_EQ(result.output.find(text), std::string::npos) << text << "\n" << result.output;
 }
 
 // Runs that the demo user ended: what was (not) downloaded, and a verdict that names the

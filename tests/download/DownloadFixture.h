@@ -189,6 +189,8 @@ protected:
     }
     std::string Source() const { return dir / "setup.exe"; }
     std::string Output() const { return dir / "out.exe"; }
+    // Where the download sits until it verifies; a run that stopped leaves it there.
+    std::string Partial() const { return Output() + ".part"; }
 
     // Starts a download of the test file from urls and waits for its end notification.
     int Download(const std::vector<std::string>& urls, const std::string& output = "") {

@@ -197,6 +197,7 @@ TEST_F(DownloadTest, StopWhileMirrorsAreProbedEndsWithoutAReportOrFile) {
         << "the probes waited for the mirrors' answers after the stop";
     EXPECT_EQ(recorder.EndCount(), 0);
     EXPECT_FALSE(testsupport::Exists(Output()));
+    EXPECT_FALSE(testsupport::Exists(Partial()));
 }
 
 TEST_F(DownloadTest, StartingAgainRightAfterAFailureReportsOnlyTheNewAttemptsEnd) {
@@ -333,10 +334,11 @@ TEST_F(DownloadTest, StalledLinkIsMovedToAnotherMirror) {
         SCOPED_TRACE(c.name);
         MakeFile(c.size);
         std::remove(Output().c_str());
+        std::remove(Partial().c_str());
         if (!c.holes.empty()) {
             std::string earlier = content;
             for (size_t chunk : c.holes) earlier.replace(chunk * 1048576, 1048576, 1048576, '\0');
-            testsupport::WriteFile(Output(), earlier);
+            testsupport::WriteFile(Partial(), earlier);
         }
         MirrorServer server(Source(),
                             {At("127.0.0.2", c.stall), At("127.0.0.3", "none", c.otherRate)});
@@ -457,7 +459,7 @@ TEST_F(DownloadTest, CorruptFileWithoutAHealthyMirrorFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh download: the file the last case left would be resumed.
-        std::remove(Output().c_str());
+        std::remove(Partial().c_str());
         MirrorServer server(Source(), c.mirrors);
         Recorder local;
         downloader = std::make_unique<DownloaderCurl>();
@@ -483,6 +485,9 @@ TEST_F(DownloadTest, UnwritableOutputFailsCleanly) {
     } cases[] = {
         {"missing folder", dir / "no/such/folder/out.exe"},
         {"path longer than 259 characters", dir / std::string(300, 'a')},
+        // The download is written under the final name with ".part" appended.
+        {"partial name longer than 259 characters",
+         dir / std::string(256 - dir.Path().size() - 1, 'a')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,7 +527,7 @@ TEST_F(DownloadTest, DiskFullFailsCleanly) {
             // A file size limit stands in for a disk that fills up mid-transfer: once the
             // file has its full size, writes beyond 3 MiB fail.
             struct stat info {};
-            for (int i = 0; i < 30000 && !(stat(Output().c_str(), &info) == 0 &&
+            for (int i = 0; i < 30000 && !(stat(Partial().c_str(), &info) == 0 &&
                                            info.st_size == static_cast<off_t>(content.size()));
                  ++i)
                 usleep(1000);

@@ -1,4 +1,4 @@
-// A file left at the output path by an earlier run: every chunk whose digest matches is
+// A file left under the partial name by an earlier run: every chunk whose digest matches is
 // kept and only the others are fetched, however they are scattered; a file of another
 // release or of another size is fetched whole. The mirrors count what they sent.
 #include "tests/download/DownloadFixture.h"
@@ -53,7 +53,9 @@ TEST_F(ResumeTest, OnlyChunksThatDoNotMatchTheirDigestAreFetched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3")});
-        testsupport::WriteFile(Output(), c.existing);
+        // The release verified by the last case would need no download at all.
+        std::remove(Output().c_str());
+        testsupport::WriteFile(Partial(), c.existing);
         recorder.Reset();
         ASSERT_EQ(Download(server.Urls()), 5);
         EXPECT_TRUE(OutputMatches());
@@ -86,7 +88,8 @@ TEST_F(ResumeTest, MoreHolesThanLinksAreAllFetched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MirrorServer server(Source(), {At("127.0.0.2", c.fault), At("127.0.0.3", c.fault)});
-        testsupport::WriteFile(Output(), earlier);
+        std::remove(Output().c_str());
+        testsupport::WriteFile(Partial(), earlier);
         recorder.Reset();
         downloader = std::make_unique<DownloaderCurl>();
         downloader->SetCallback(recorder.Callback());
@@ -112,16 +115,19 @@ TEST_F(ResumeTest, StopDuringTheScanOfALargeFileEndsAtOnce) {
     manifest = dltest::ManifestXml(described);
     struct Case {
         const char* name;
+        std::string path;
         int64_t existing;
     } cases[] = {
-        {"the release's size", size},
-        {"another size", size + 1},
+        {"the release's size, partial name", Partial(), size},
+        {"another size, partial name", Partial(), size + 1},
+        {"the release's size, final name", Output(), size},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(Output().c_str());
-        testsupport::WriteFile(Output(), "");
-        ASSERT_EQ(truncate(Output().c_str(), c.existing), 0);
+        std::remove(Partial().c_str());
+        testsupport::WriteFile(c.path, "");
+        ASSERT_EQ(truncate(c.path.c_str(), c.existing), 0);
         downloader = std::make_unique<DownloaderCurl>();
         downloader->SetCallback(recorder.Callback());
         downloader->StartFromText(manifest.c_str(), static_cast<int>(manifest.size()),
@@ -136,4 +142,5 @@ TEST_F(ResumeTest, StopDuringTheScanOfALargeFileEndsAtOnce) {
         EXPECT_LT(seconds, 3.0);
     }
     std::remove(Output().c_str());
+    std::remove(Partial().c_str());
 }

@@ -139,6 +139,10 @@ TEST_F(SetupJourneyTest, KilledMidDownloadThenStartedAgainInstallsOnlyTheWholeFi
     EXPECT_TRUE(run.InstallerArgs().empty());
     const std::string release = ReadFile(stage.Env("DEMO_STAGE_RELEASE"));
     EXPECT_NE(ReadFile(partial), release) << "killed before the download ended";
+    ASSERT_EQ(partial.size() > 5 ? partial.substr(partial.size() - 5) : "", ".part")
+        << "the unverified file has a name that does not pass for the installer: " << partial;
+    const std::string installer = partial.substr(0, partial.size() - 5);
+    EXPECT_FALSE(testsupport::Exists(installer));
 
     for (size_t mirror = 0; mirror < 7; ++mirror) stage.Control(mirror, "rate=0");
     Open(run, &window);
@@ -152,7 +156,8 @@ TEST_F(SetupJourneyTest, KilledMidDownloadThenStartedAgainInstallsOnlyTheWholeFi
         << missing << "\n"
         << run.Log();
     EXPECT_FALSE(run.InstallerArgs().empty());
-    EXPECT_TRUE(ReadFile(partial) == release) << "the installed file is the release";
+    EXPECT_TRUE(ReadFile(installer) == release) << "the installed file is the release";
+    EXPECT_FALSE(testsupport::Exists(partial));
 }
 
 // The Downloads folder on a small file system that fills up mid-download: the retry page,

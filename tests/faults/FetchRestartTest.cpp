@@ -28,18 +28,22 @@ TEST(FetchRestart, KilledMidDownloadThenStartedAgainDeliversOnlyTheVerifiedFile)
     testsupport::WriteFile(dir / "m.xml", dltest::ManifestXml(desc));
     const std::string out = dir / "Clipvane(1.0).exe";
     const std::string side = out + ".cfg";
+    // Until it verifies the download has a name that does not pass for the installer.
+    const std::string partial = out + ".part";
 
     {
         FetchProcess first(dir / "m.xml", out, dir / "first.log", dir / "first.txt");
         ASSERT_TRUE(first.Started());
         // Hang guard only: at a quarter of a mebibyte per second and link this takes about
         // half a second.
-        for (int i = 0; i < 3000 && testsupport::AllocatedBytes(out) < 512 * 1024; ++i)
+        for (int i = 0; i < 3000 && testsupport::AllocatedBytes(partial) < 512 * 1024; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_GE(testsupport::AllocatedBytes(out), 512 * 1024);
+        ASSERT_GE(testsupport::AllocatedBytes(partial), 512 * 1024);
+        EXPECT_FALSE(testsupport::Exists(out));
         EXPECT_EQ(first.KillNow(), 128 + SIGKILL);
     }
-    EXPECT_NE(FileMd5(out), desc.wholeHash);
+    EXPECT_NE(FileMd5(partial), desc.wholeHash);
+    EXPECT_FALSE(testsupport::Exists(out));
     EXPECT_FALSE(Contains(testsupport::ReadFile(dir / "first.txt"), "verified"));
     EXPECT_FALSE(testsupport::Exists(side)) << "the engine keeps no side file";
 
@@ -51,7 +55,8 @@ TEST(FetchRestart, KilledMidDownloadThenStartedAgainDeliversOnlyTheVerifiedFile)
         EXPECT_EQ(offline.Wait(120), 1);
         std::string console = testsupport::ReadFile(dir / "offline.txt");
         EXPECT_TRUE(Contains(console, "fetch: failed: DownloadCheckUrlError")) << console;
-        EXPECT_NE(FileMd5(out), desc.wholeHash);
+        EXPECT_NE(FileMd5(partial), desc.wholeHash);
+        EXPECT_FALSE(testsupport::Exists(out));
     }
 
     // Started again with the mirrors back (and a side file left from an earlier attempt,
@@ -65,8 +70,10 @@ TEST(FetchRestart, KilledMidDownloadThenStartedAgainDeliversOnlyTheVerifiedFile)
         FetchProcess again(dir / "m.xml", out, dir / "again.log", dir / "again.txt");
         EXPECT_EQ(again.Wait(120), 0) << testsupport::ReadFile(dir / "again.txt");
         EXPECT_EQ(FileMd5(out), desc.wholeHash);
-        EXPECT_TRUE(Contains(testsupport::ReadFile(dir / "again.log"),
-                             "Download_CheckFinish : Finish download."));
+        EXPECT_FALSE(testsupport::Exists(partial));
+        std::string log = testsupport::ReadFile(dir / "again.log");
+        EXPECT_TRUE(Contains(log, "Download_BeginDownload : kept ")) << "resumed: " << log;
+        EXPECT_TRUE(Contains(log, "Download_CheckFinish : Finish download.")) << log;
         EXPECT_EQ(testsupport::ReadFile(side), "left over");
     }
 

@@ -105,6 +105,7 @@ TEST_F(MirrorFaultTest, RightSizeWrongContentIsRepairedFromAnotherMirrorOrFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(Output().c_str());
+        std::remove((Output() + ".part").c_str());
         MirrorServer server(Source(), c.mirrors);
         FetchRun run = Fetch(server.Urls(), c.name);
         EXPECT_EQ(run.code, c.code) << run.console;
@@ -113,7 +114,7 @@ TEST_F(MirrorFaultTest, RightSizeWrongContentIsRepairedFromAnotherMirrorOrFails)
         if (c.code == 0) {
             EXPECT_EQ(FileMd5(Output()), desc.wholeHash);
         } else {
-            EXPECT_NE(FileMd5(Output()), desc.wholeHash);
+            EXPECT_FALSE(testsupport::Exists(Output())) << "an unverified file took its name";
             EXPECT_FALSE(Contains(run.log, "Download_CheckFinish : Finish download.")) << run.log;
         }
     }

@@ -24,20 +24,22 @@ TEST(FetchResume, KilledAtNinetyPercentTheNextRunFetchesOnlyTheRest) {
     dltest::ManifestSpec desc = dltest::SpecFor(content, server.Urls());
     testsupport::WriteFile(dir / "m.xml", dltest::ManifestXml(desc));
     const std::string out = dir / "out.exe";
+    const std::string partial = out + ".part";
 
     {
         FetchProcess first(dir / "m.xml", out, dir / "first.log", dir / "first.txt");
         ASSERT_TRUE(first.Started());
         const uint64_t ninetyPercent = size / 10 * 9;
         // Hang guard only.
-        for (int i = 0;
-             i < 6000 && static_cast<uint64_t>(testsupport::AllocatedBytes(out)) < ninetyPercent;
+        for (int i = 0; i < 6000 &&
+                        static_cast<uint64_t>(testsupport::AllocatedBytes(partial)) < ninetyPercent;
              ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_GE(static_cast<uint64_t>(testsupport::AllocatedBytes(out)), ninetyPercent);
+        ASSERT_GE(static_cast<uint64_t>(testsupport::AllocatedBytes(partial)), ninetyPercent);
         EXPECT_EQ(first.KillNow(), 128 + SIGKILL);
     }
-    ASSERT_NE(FileMd5(out), desc.wholeHash) << "killed too late: nothing left to resume";
+    ASSERT_NE(FileMd5(partial), desc.wholeHash) << "killed too late: nothing left to resume";
+    EXPECT_FALSE(testsupport::Exists(out)) << "the unverified file took the final name";
 
     const uint64_t before = dltest::ServedByMirrors(server, 1, "bytes");
     server.SetRate(0, 0);
@@ -49,6 +51,7 @@ TEST(FetchResume, KilledAtNinetyPercentTheNextRunFetchesOnlyTheRest) {
     printf("[ figures  ] second run fetched %.1f %% of the file\n", 100.0 * fetched / size);
     EXPECT_LE(fetched, size / 100 * 12);
     EXPECT_TRUE(testsupport::ReadFile(out) == content) << "the release, byte for byte";
+    EXPECT_FALSE(testsupport::Exists(partial));
     std::string log = testsupport::ReadFile(dir / "again.log");
     EXPECT_TRUE(Contains(log, "Download_BeginDownload : kept ")) << log;
     EXPECT_TRUE(Contains(log, "Download_CheckFinish : Finish download.")) << log;

@@ -27,6 +27,8 @@ TEST(FetchUnreadable, FileThatCannotBeReadForVerificationFailsTheDownload) {
     testsupport::WriteFile(dir / "m.xml",
                            dltest::ManifestXml(dltest::SpecFor(content, server.Urls())));
     const std::string out = dir / "out.exe";
+    // The file as the download writes it, before it verifies.
+    const std::string partial = out + ".part";
 
     auto otherUser = [] {
         return setgroups(0, nullptr) == 0 && setresgid(kLoneUser, kLoneUser, kLoneUser) == 0 &&
@@ -35,10 +37,10 @@ TEST(FetchUnreadable, FileThatCannotBeReadForVerificationFailsTheDownload) {
     FetchProcess fetch(dir / "m.xml", out, dir / "fetch.log", dir / "console.txt", otherUser);
     ASSERT_TRUE(fetch.Started());
     // Hang guard only.
-    for (int i = 0; i < 3000 && !testsupport::Exists(out); ++i)
+    for (int i = 0; i < 3000 && !testsupport::Exists(partial); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(testsupport::Exists(out));
-    ASSERT_EQ(chmod(out.c_str(), 0200), 0);  // write only
+    ASSERT_TRUE(testsupport::Exists(partial));
+    ASSERT_EQ(chmod(partial.c_str(), 0200), 0);  // write only
     int code = fetch.Wait(120);
     if (code == FetchProcess::kPrepareFailed)
         GTEST_SKIP() << "this machine does not let the test run the engine as another user";
@@ -49,8 +51,10 @@ TEST(FetchUnreadable, FileThatCannotBeReadForVerificationFailsTheDownload) {
     EXPECT_TRUE(Contains(console, "fetch: failed: CheckHashError")) << console;
     EXPECT_TRUE(Contains(log, "Download_CheckFinish : the file does not verify")) << log;
     EXPECT_FALSE(Contains(log, "Download_CheckFinish : Finish download.")) << log;
-    // What the file holds is the release all the same: only its reading failed.
-    EXPECT_TRUE(testsupport::ReadFile(out) == content);
+    // What the file holds is the release all the same: only its reading failed. Unchecked,
+    // it does not take the final name.
+    EXPECT_TRUE(testsupport::ReadFile(partial) == content);
+    EXPECT_FALSE(testsupport::Exists(out));
 }
 
 }  // namespace

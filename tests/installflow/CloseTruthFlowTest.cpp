@@ -88,7 +88,7 @@ TEST_P(CloseTruthTest, TheQuestionSaysWhatHappens) {
         case Stage::Download:
             ASSERT_TRUE(Until([&] {
                 struct stat st {};
-                return stat(DownloadTarget().c_str(), &st) == 0 && st.st_blocks > 0;
+                return stat((DownloadTarget() + ".part").c_str(), &st) == 0 && st.st_blocks > 0;
             }));
             AskAndConfirm(nullptr);
             break;
@@ -125,9 +125,10 @@ TEST_P(CloseTruthTest, TheQuestionSaysWhatHappens) {
         EXPECT_FALSE(installerRanWhileAsked) << "the installer started behind the question";
         Sleep(3000);
         EXPECT_FALSE(InstallerRan()) << "the installer started after \"Yes\"";
-        const std::string left = c.stage == Stage::Download ? "left the partial download "
-                                                            : "left the downloaded installer ";
-        EXPECT_NE(log.find(left + DownloadTarget() + " ("), std::string::npos) << log;
+        const std::string left = c.stage == Stage::Download
+                                     ? "left the partial download " + DownloadTarget() + ".part ("
+                                     : "left the downloaded installer " + DownloadTarget() + " (";
+        EXPECT_NE(log.find(left), std::string::npos) << log;
     }
 }
 

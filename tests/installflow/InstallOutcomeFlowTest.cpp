@@ -181,20 +181,28 @@ TEST_F(InstallOutcomeTest, DownloadFolderPathTooLongIsRefusedBeforeAnyRequest) {
     ASSERT_GT(TextPixels(pathTooLong), 200);
 
     // Downloads/Clipvane/Clipvane/Clipvane(<version>).exe beside Documents passes the
-    // system's limit, while Documents itself does not.
-    const std::string profile = dir / std::string(229 - dir.Path().size(), 'p');
-    ScopedEnv deepHome("HOME", profile);
-    ScopedEnv deepConfig("XDG_CONFIG_HOME", profile + "/.config");
-    dialog->Controls().WritePath(Wide(installPath));
-    std::vector<uint32_t> downloadTooLong;
-    std::thread second = AnswerMessageBox(&downloadTooLong);
-    Command(kInstall);
-    second.join();
-    EXPECT_TRUE(downloadTooLong == pathTooLong) << "the same message, entry 94";
-    EXPECT_EQ(dialog->Page(), 0);
-    EXPECT_FALSE(InstallerRan());
-    EXPECT_EQ(MirrorRequests("requests"), 0);
-    EXPECT_FALSE(testsupport::Exists(profile + "/Downloads"));
+    // system's limit, while Documents itself does not; or the name fits, but not the
+    // partial name (".part" appended) that the download is written under.
+    const std::string name =
+        "/Downloads/Clipvane/Clipvane/Clipvane(" + dialog->Header().Version() + ").exe";
+    for (size_t length : {size_t{279}, size_t{MAX_PATH - 3}}) {
+        SCOPED_TRACE(length);
+        const std::string profile = dir / std::string(length - name.size() - dir.Path().size() - 1,
+                                                      length > MAX_PATH ? 'p' : 'q');
+        ASSERT_EQ((profile + name).size(), length);
+        ScopedEnv deepHome("HOME", profile);
+        ScopedEnv deepConfig("XDG_CONFIG_HOME", profile + "/.config");
+        dialog->Controls().WritePath(Wide(installPath));
+        std::vector<uint32_t> downloadTooLong;
+        std::thread second = AnswerMessageBox(&downloadTooLong);
+        Command(kInstall);
+        second.join();
+        EXPECT_TRUE(downloadTooLong == pathTooLong) << "the same message, entry 94";
+        EXPECT_EQ(dialog->Page(), 0);
+        EXPECT_FALSE(InstallerRan());
+        EXPECT_EQ(MirrorRequests("requests"), 0);
+        EXPECT_FALSE(testsupport::Exists(profile + "/Downloads"));
+    }
     const std::string log = Logged();
     EXPECT_NE(log.find("Download path refused: too long, "), std::string::npos) << log;
     EXPECT_EQ(log.find("OnBtnInstall(OnInstall)"), std::string::npos) << log;

@@ -17,10 +17,10 @@ const wchar_t* TextOf(const LangTable& table, unsigned key) {
     return nullptr;
 }
 
-// The keys that some window shows.
-const std::set<unsigned> kShownKeys = {0,  1,  2,  3,  4,  7,  8,  9,  11, 14, 17, 19, 20,
-                                       22, 33, 35, 36, 45, 46, 48, 49, 53, 54, 55, 56, 58,
-                                       89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
+// The keys that some window shows (or names for a screen reader).
+const std::set<unsigned> kShownKeys = {0,  1,  2,  3,  4,  6,  7,  8,  9,  11, 12, 13, 14, 17,
+                                       19, 20, 22, 33, 35, 36, 45, 46, 48, 49, 53, 54, 55, 56,
+                                       58, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
 
 }  // namespace
 

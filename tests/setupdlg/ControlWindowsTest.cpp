@@ -1,7 +1,8 @@
 // What a screen reader's standard support reads from the real setup window: every skinned
-// control is a child window with its visible label as window text, the class and style of
-// the standard control it acts as, its visibility, enabled state and check state; in two
-// languages, and in the closing question, whose safe answer has the focus.
+// control is a child window with its visible label as window text (a button drawn as a
+// picture, its name), the class and style of the standard control it acts as, its
+// visibility, enabled state and check state; in two languages, and in the closing
+// question, whose safe answer has the focus.
 #include "tests/setupdlg/SetupDialogFixture.h"
 
 #include <cwchar>
@@ -142,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                               {"desktopShortcutCheck", L"Create a desktop shortcut"},
                               {"startAfterCheck", L"Start Clipvane when installation finishes"},
                               {"joinCheck", L"Join"},
-                              {"programLink", L"User Experience Improvement Program"}},
+                              {"programLink", L"User Experience Improvement Program"},
+                              // Drawn as pictures, named for the screen reader.
+                              {"browseButton", L"Browse..."},
+                              {"minimizeButton", L"Minimize"},
+                              {"closeButton", L"Close"}},
                              L"Yes",
                              L"No"},
                       Labels{"de_DE.UTF-8",
@@ -154,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                               {"startAfterCheck", L"Clipvane nach der Installation starten"},
                               {"joinCheck", L"Teilnahme"},
                               {"programLink",
-                               L"am Programm zur Verbesserung der Benutzerfreundlichkeit"}},
+                               L"am Programm zur Verbesserung der Benutzerfreundlichkeit"},
+                              {"browseButton", L"Durchsuchen..."},
+                              {"minimizeButton", L"Minimieren"},
+                              {"closeButton", L"Schlie\u00dfen"}},
                              L"Ja",
                              L"Nein"}),
     [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });

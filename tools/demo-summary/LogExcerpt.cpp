@@ -20,19 +20,23 @@ std::string LogExcerpt::Text(const std::string& line) {
     return text;
 }
 
-std::vector<std::string> LogExcerpt::Select(const std::string& log,
-                                            const std::vector<std::string>& prefixes,
-                                            size_t limit) {
+std::vector<std::string> LogExcerpt::Select(
+    const std::string& log, const std::vector<std::string>& prefixes, size_t limit,
+    const std::function<std::string(const std::string&)>& shown) {
     std::vector<std::string> picked;
     std::vector<size_t> times;
     std::string last;
     size_t more = 0;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        const std::string text = Text(line);
+        std::string text = Text(line);
         bool wanted = false;
         for (const std::string& prefix : prefixes) wanted = wanted || text.rfind(prefix, 0) == 0;
         if (!wanted) continue;
+        if (shown) {
+            line = shown(line);
+            text = Text(line);
+        }
         if (more == 0 && !picked.empty() && text == last) {
             ++times.back();
             continue;

@@ -3,14 +3,17 @@
 // row (one per mirror, say) is shown once with its count.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class LogExcerpt {
 public:
     // At most `limit` lines; when more match, the last entry says how many were left out.
-    static std::vector<std::string> Select(const std::string& log,
-                                           const std::vector<std::string>& prefixes, size_t limit);
+    // `shown` rewrites each picked line before repeats are counted.
+    static std::vector<std::string> Select(
+        const std::string& log, const std::vector<std::string>& prefixes, size_t limit,
+        const std::function<std::string(const std::string&)>& shown = nullptr);
     // The text of a log line without its "HH:MM:SS :" stamp and line end.
     static std::string Text(const std::string& line);
 };

@@ -57,3 +57,16 @@ std::string StageMirrors::KindOf(const std::string& host) const {
         if (mirror.first == host) return mirror.second;
     return "";
 }
+
+std::string StageMirrors::AddressOf(const std::string& host) const {
+    if (host.empty() || host[0] != '.') return host;
+    for (const auto& mirror : mirrors)
+        if (mirror.second.rfind("cdn", 0) == 0) return mirror.first;
+    return host;
+}
+
+std::string StageMirrors::Label(const std::string& host) const {
+    const std::string address = AddressOf(host);
+    const std::string kind = KindOf(address);
+    return address + " (" + (kind.empty() ? "not listed" : kind) + ")";
+}

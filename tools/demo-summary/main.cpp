@@ -4,6 +4,7 @@
 //                [--product FILE] [--stage ENVFILE] [--scenario demo|dead|slow-tail]
 // Exits 0 when the run ended as its scenario should (without --scenario: when a close record
 // arrived), 1 otherwise, 2 for a wrong command line.
+#include "EndGameLines.h"
 #include "LogArchive.h"
 #include "LogExcerpt.h"
 #include "Scenario.h"
@@ -122,7 +123,7 @@ void PrintCloseFields(const cJSON* close) {
 }
 
 std::string Kind(const StageMirrors& stage, const std::string& host) {
-    std::string kind = stage.KindOf(host);
+    std::string kind = stage.KindOf(stage.AddressOf(host));
     // The record names the CDN fallback by its provider's domain suffix, not its host.
     if (kind.empty() && !host.empty() && host[0] == '.') kind = "cdn";
     return kind.empty() ? "-" : kind;
@@ -137,8 +138,9 @@ void PrintCheckedMirrors(const cJSON* close, const StageMirrors& stage) {
         std::string host = FindText(mirror, "domain");
         if (host.empty()) continue;  // a manifest slot without a mirror
         std::printf("  %-26s %-10s ping %s, size right %s, capacity %s, served size %s KiB\n",
-                    host.c_str(), Kind(stage, host).c_str(), FindText(mirror, "ping").c_str(),
-                    FindText(mirror, "invalid").c_str(), FindText(mirror, "is_full").c_str(),
+                    stage.AddressOf(host).c_str(), Kind(stage, host).c_str(),
+                    FindText(mirror, "ping").c_str(), FindText(mirror, "invalid").c_str(),
+                    FindText(mirror, "is_full").c_str(),
                     FindText(mirror, "web_file_size_kb").c_str());
     }
 }
@@ -156,8 +158,9 @@ void PrintUsedMirrors(const cJSON* close, const StageMirrors& stage, bool slowTa
         std::string host = FindText(mirror, "domain");
         std::string kb = FindText(mirror, "download_file_size_kb");
         std::string reason = FindText(mirror, "switch_amazon_reason");
-        std::printf("  %-26s %-10s %10s KiB%s%s\n", host.c_str(), Kind(stage, host).c_str(),
-                    kb.c_str(), reason.empty() ? "" : "  switched: ", reason.c_str());
+        std::printf("  %-26s %-10s %10s KiB%s%s\n", stage.AddressOf(host).c_str(),
+                    Kind(stage, host).c_str(), kb.c_str(),
+                    reason.empty() ? "" : "  switched: ", reason.c_str());
         if (stage.KindOf(host) == "trickling") trickler = host + ", which delivered " + kb + " KiB";
     }
     if (!slowTail) return;
@@ -191,11 +194,13 @@ bool PrintArchive(const StatsRecords& records) {
     return !entries.empty();
 }
 
-void PrintLogExcerpt(const Scenario& scenario, const std::string& logPath) {
+void PrintLogExcerpt(const Scenario& scenario, const std::string& logPath,
+                     const StageMirrors& stage) {
     if (scenario.logPrefixes.empty() || !fs::exists(logPath)) return;
     std::cout << "Install log lines that tell it:\n";
+    auto named = [&](const std::string& line) { return EndGameLines::Named(line, stage); };
     for (const std::string& line :
-         LogExcerpt::Select(ReadText(logPath), scenario.logPrefixes, scenario.logLimit))
+         LogExcerpt::Select(ReadText(logPath), scenario.logPrefixes, scenario.logLimit, named))
         std::cout << "  " << line << "\n";
 }
 
@@ -256,7 +261,7 @@ int main(int argc, char** argv) {
         PrintUsedMirrors(close, stage, scenario.name == "slow-tail");
         archived = PrintArchive(records);
     }
-    if (!options.log.empty()) PrintLogExcerpt(scenario, options.log);
+    if (!options.log.empty()) PrintLogExcerpt(scenario, options.log, stage);
     PrintRunFiles(records, options);
     if (scenario.name.empty()) return close != nullptr ? 0 : 1;
     bool ok =
