@@ -24,6 +24,7 @@ OutputFile::~OutputFile() {
 bool OutputFile::Hold(const char* name, bool* existed) {
     std::lock_guard<std::mutex> guard(handleLock);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    open = false;
     path = name;
     // Others may read it (a look at the file, a digest), but neither write, move nor
     // delete it while this download owns it.
@@ -44,6 +45,7 @@ bool OutputFile::Hold(const char* name, bool* existed) {
     }
     *existed = error == ERROR_ALREADY_EXISTS;
     madeEmpty = !*existed;
+    open = true;
     return true;
 }
 
@@ -72,11 +74,6 @@ bool OutputFile::Resize(int64_t size) {
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
-bool OutputFile::IsOpen() const {
-    std::lock_guard<std::mutex> guard(handleLock);
-    return file != INVALID_HANDLE_VALUE;
-}
-
 bool OutputFile::WriteAt(const char* data, size_t size, int64_t offset) {
     std::lock_guard<std::mutex> guard(handleLock);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -98,6 +95,7 @@ void OutputFile::Close() {
     WriteLog("Download_CloseFile.\n");
     std::lock_guard<std::mutex> guard(handleLock);
     if (file != INVALID_HANDLE_VALUE) {
+        open = false;
         BOOL result = CloseHandle(file);
         file = INVALID_HANDLE_VALUE;
         WriteLog("CloseFile %d.\n", result ? 0 : -1);

@@ -22,7 +22,7 @@ int ExistingFile::KeptCount() const {
 
 ExistingFile ResumeScan::Scan(const DownloadItem& item, const std::atomic<bool>* cancel) {
     ExistingFile existing;
-    if (GetFileAttributesA(item.path) == INVALID_FILE_ATTRIBUTES) return existing;
+    if (!NarrowPathExists(item.path)) return existing;
     existing.present = true;
     std::unique_ptr<FILE, FileCloser> file(OpenNarrowPath(item.path, L"rb"));
     if (!file || FileSize(file.get()) != item.size || _fseeki64(file.get(), 0, SEEK_SET) != 0)
