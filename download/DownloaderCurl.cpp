@@ -355,7 +355,11 @@ bool DownloaderCurl::Concluded() {
 
 void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {
     running = false;
-    CloseFile();
+    if (newStatus == kDownloadFinished && !cancelled) {
+        output.HandOver();
+    } else {
+        CloseFile();
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
         if (cancelled || !completion.Claim()) return;

@@ -2,6 +2,7 @@
 
 #include "app/AnsiText.h"
 #include "app/ILog.h"
+#include "download/transfer/HandOffHold.h"
 
 #ifdef _WIN32
 #include <winioctl.h>
@@ -26,6 +27,8 @@ bool OutputFile::Hold(const char* name, bool* existed) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     open = false;
     path = name;
+    // An earlier download of this process left it held for a hand-off that did not come.
+    HandOffHold::Release(WidePath(name));
     // Others may read it (a look at the file, a digest), but neither write, move nor
     // delete it while this download owns it.
     file = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
@@ -102,4 +105,16 @@ void OutputFile::Close() {
         if (madeEmpty) DeleteFileW(WidePath(path.c_str()).c_str());
         madeEmpty = false;
     }
+}
+
+void OutputFile::HandOver() {
+    WriteLog("Download_CloseFile.\n");
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (file == INVALID_HANDLE_VALUE) return;
+    open = false;
+    BOOL result = CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    madeEmpty = false;
+    WriteLog("CloseFile %d.\n", result ? 0 : -1);
+    HandOffHold::Take(WidePath(path.c_str()));
 }

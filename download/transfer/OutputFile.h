@@ -37,6 +37,9 @@ public:
     // Logs the close, and its result when the file was open. A file that Hold made and
     // that was never prepared goes again: a download stopped that early leaves nothing.
     void Close();
+    // The download has finished: the file stays held, for reading now, until the hand-off
+    // holds it (HandOffHold). The swap of handles is the only moment it is not held.
+    void HandOver();
 
 private:
     bool Resize(int64_t size);
