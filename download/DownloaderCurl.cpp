@@ -263,12 +263,14 @@ HRESULT DownloaderCurl::BeginDownloadItem(LinkItem& link) {
 HRESULT DownloaderCurl::Stop() {
     cancelled = true;
     running = false;
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    {
+        std::lock_guard<std::recursive_mutex> lock(fileLock);
+        checks.Stop();
+        for (auto& entry : links.All()) entry.second.state = kLinkRetired;
+        total = 0;
+        downloaded = 0;
+    }
     CloseFile();
-    checks.Stop();
-    for (auto& entry : links.All()) entry.second.state = kLinkRetired;
-    total = 0;
-    downloaded = 0;
     return S_OK;
 }
 
@@ -279,9 +281,14 @@ bool DownloaderCurl::NearlyDone() const {
 }
 
 size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t size) {
+    int64_t offset = 0;
+    size_t taken = ClaimLinkData(link, size, &offset);
+    // The disk write runs without the lock that progress readers take: a slow disk holds
+    // up this link, never the window.
+    bool wrote = taken > 0 && output.WriteAt(data, taken, offset);
     bool failed = false;
     int done = 0, all = 0;
-    size_t written = RecordLinkData(link, data, size, &failed, &done, &all);
+    size_t written = RecordLinkData(link, offset, taken, wrote, &failed, &done, &all);
     // Notifications go out without the lock, so a callback may call back in freely.
     if (failed) {
         EndDownload(kDownloadFailed, DownloadExeError, done, all);
@@ -291,26 +298,34 @@ size_t DownloaderCurl::WriteLinkData(LinkItem& link, const char* data, size_t si
     return written;
 }
 
-size_t DownloaderCurl::RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed,
-                                      int* done, int* all) {
+size_t DownloaderCurl::ClaimLinkData(LinkItem& link, size_t size, int64_t* offset) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
-    if (link.pos > link.end) return 0;
+    *offset = link.pos;
+    // A stopped download takes nothing more.
+    if (link.pos > link.end || !running || !output.IsOpen()) return 0;
     size_t taken =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), link.end - link.pos + 1));
-    size_t written = 0;
-    // A stopped download takes nothing more.
-    if (running && output.IsOpen()) {
-        if (output.WriteAt(data, taken, link.pos)) {
-            written = taken;
-            downloaded = std::min(downloaded + static_cast<int64_t>(taken), total);
-            checks.OnWritten(link.pos, static_cast<int64_t>(taken));
-        } else {
-            *failed = true;
-        }
+    // The link's position passes the block before it is written, so that a split or a move
+    // of the link meanwhile starts behind it.
+    link.pos += static_cast<int64_t>(taken);
+    return taken;
+}
+
+size_t DownloaderCurl::RecordLinkData(LinkItem& link, int64_t offset, size_t taken, bool wrote,
+                                      bool* failed, int* done, int* all) {
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    size_t written = wrote ? taken : 0;
+    if (wrote) {
+        downloaded = std::min(downloaded + static_cast<int64_t>(taken), total);
+        checks.OnWritten(offset, static_cast<int64_t>(taken));
+    } else if (taken > 0) {
+        // The block is not on disk: the link has not got this far. A download stopped while
+        // the block was under way closed the file, which is no write error.
+        link.pos = std::min(link.pos, offset);
+        *failed = running;
     }
     *done = static_cast<int>(downloaded);
     *all = static_cast<int>(total);
-    link.pos += static_cast<int64_t>(written);
     LinkSpeed::OnReceived(link, static_cast<int64_t>(written), GetTickCount());
     return written;
 }
@@ -374,10 +389,14 @@ bool DownloaderCurl::Concluded() {
 }
 
 void DownloaderCurl::EndDownload(int newStatus, int newError, int a, int b) {
+    running = false;
+    if (newStatus == kDownloadFinished && !cancelled) {
+        output.HandOver();
+    } else {
+        CloseFile();
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);
-        running = false;
-        CloseFile();
         if (cancelled || !completion.Claim()) return;
         if (newStatus == kDownloadFinished && !TakeFinalName()) {
             newStatus = kDownloadFailed;
@@ -396,10 +415,7 @@ void DownloaderCurl::Counters(int* done, int* all) {
     *all = static_cast<int>(total);
 }
 
-void DownloaderCurl::CloseFile() {
-    std::lock_guard<std::recursive_mutex> lock(fileLock);
-    output.Close();
-}
+void DownloaderCurl::CloseFile() { output.Close(); }
 
 HRESULT DownloaderCurl::SetCallback(DownloadCallback function) {
     return completion.SetCallback(std::move(function));

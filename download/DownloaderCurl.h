@@ -98,6 +98,7 @@ private:
         return Locked([&] { return proxy; });
     }
 
+    // Closing may wait for a write in progress: never under the file lock.
     void CloseFile();
     // The download is written under the partial name beside the path it was given;
     // false (logged) when that name does not fit.
@@ -107,10 +108,13 @@ private:
     bool TakeFinalName();
     // A thread of the download could not be started: the download fails.
     void NoThread(const char* what);
-    // Writes what belongs to the link's range; *failed tells a write error apart from a
-    // stopped download. *done and *all are the counters for the progress report.
-    size_t RecordLinkData(LinkItem& link, const char* data, size_t size, bool* failed, int* done,
-                          int* all);
+    // The part of a received block that belongs to the link's range: its length, and its
+    // offset in *offset. 0 when the download takes nothing more.
+    size_t ClaimLinkData(LinkItem& link, size_t size, int64_t* offset);
+    // Counts a claimed block once its write has ended; *failed tells a write error apart
+    // from a stopped download. *done and *all are the counters for the progress report.
+    size_t RecordLinkData(LinkItem& link, int64_t offset, size_t taken, bool wrote, bool* failed,
+                          int* done, int* all);
     void CheckFinish(LinkItem& link);
     void JoinLinkThreads();
     // A copy of what read() returns, taken under the file lock.
@@ -153,8 +157,10 @@ private:
     void Counters(int* done, int* all) override;
 
     Completion completion;
-    // Guards the output file, the counters, the links and the mirror records. Recursive:
-    // CheckFinish holds it while repairs start links. Owned here, it outlives every thread.
+    // Guards the counters, the links and the mirror records; the output file guards its
+    // own handle, and no disk work runs under this lock, which progress readers take.
+    // Recursive: CheckFinish holds it while repairs start links. Owned here, it outlives
+    // every thread.
     std::recursive_mutex fileLock;
     LinkTable links;
     DownloadItem item;

@@ -1,5 +1,6 @@
 #include "install/HeldInstaller.h"
 
+#include "download/transfer/HandOffHold.h"
 #include "download/verify/Md5Digest.h"
 #include "install/FileDigest.h"
 
@@ -41,6 +42,8 @@ bool HeldInstaller::HoldVerified(const std::wstring& path, const std::string& wh
                                  const std::vector<std::string>& chunkMd5, std::string* problem) {
     Release();
     if (!Open(path, problem)) return false;
+    // Held here now: the download's own hold, kept since its end, may go.
+    HandOffHold::Release(path);
     std::string whole;
     std::vector<std::string> chunks;
     if (!Digests(&whole, &chunks)) {

@@ -2,6 +2,7 @@
 
 #include "app/AnsiText.h"
 #include "app/ILog.h"
+#include "download/transfer/HandOffHold.h"
 
 #ifdef _WIN32
 #include <winioctl.h>
@@ -24,7 +25,10 @@ OutputFile::~OutputFile() {
 bool OutputFile::Hold(const char* name, bool* existed) {
     std::lock_guard<std::mutex> guard(handleLock);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    open = false;
     path = name;
+    // An earlier download of this process left it held for a hand-off that did not come.
+    HandOffHold::Release(WidePath(name));
     // Others may read it (a look at the file, a digest), but neither write, move nor
     // delete it while this download owns it.
     file = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
@@ -44,6 +48,7 @@ bool OutputFile::Hold(const char* name, bool* existed) {
     }
     *existed = error == ERROR_ALREADY_EXISTS;
     madeEmpty = !*existed;
+    open = true;
     return true;
 }
 
@@ -72,11 +77,6 @@ bool OutputFile::Resize(int64_t size) {
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
-bool OutputFile::IsOpen() const {
-    std::lock_guard<std::mutex> guard(handleLock);
-    return file != INVALID_HANDLE_VALUE;
-}
-
 bool OutputFile::WriteAt(const char* data, size_t size, int64_t offset) {
     std::lock_guard<std::mutex> guard(handleLock);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -98,10 +98,23 @@ void OutputFile::Close() {
     WriteLog("Download_CloseFile.\n");
     std::lock_guard<std::mutex> guard(handleLock);
     if (file != INVALID_HANDLE_VALUE) {
+        open = false;
         BOOL result = CloseHandle(file);
         file = INVALID_HANDLE_VALUE;
         WriteLog("CloseFile %d.\n", result ? 0 : -1);
         if (madeEmpty) DeleteFileW(WidePath(path.c_str()).c_str());
         madeEmpty = false;
     }
+}
+
+void OutputFile::HandOver() {
+    WriteLog("Download_CloseFile.\n");
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (file == INVALID_HANDLE_VALUE) return;
+    open = false;
+    BOOL result = CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    madeEmpty = false;
+    WriteLog("CloseFile %d.\n", result ? 0 : -1);
+    HandOffHold::Take(WidePath(path.c_str()));
 }

@@ -9,6 +9,7 @@
 #include "download/verify/ResumeScan.h"
 #include "platform/win32.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -28,20 +29,26 @@ public:
     // are kept (and set in *kept), else the file is emptied and sized anew, without
     // writing, so that it keeps the release's size should the run stop.
     bool Prepare(const DownloadItem& item, const ExistingFile& existing, std::vector<bool>* kept);
-    bool IsOpen() const;
-    // false when the seek or the write failed; the reason is logged.
+    // Never waits for a write in progress.
+    bool IsOpen() const { return open; }
+    // false when the seek or the write failed (the reason is logged) or the file is
+    // closed. Writes take turns; none of them under the download's lock.
     bool WriteAt(const char* data, size_t size, int64_t offset);
     // Logs the close, and its result when the file was open. A file that Hold made and
     // that was never prepared goes again: a download stopped that early leaves nothing.
     void Close();
+    // The download has finished: the file stays held, for reading now, until the hand-off
+    // holds it (HandOffHold). The swap of handles is the only moment it is not held.
+    void HandOver();
 
 private:
     bool Resize(int64_t size);
 
-    // Guards the handle only; the disk work of sizing runs under it, not under the
-    // download's lock that progress readers take.
+    // Guards the handle only; the disk work of sizing and writing runs under it, not under
+    // the download's lock that progress readers take.
     mutable std::mutex handleLock;
     HANDLE file = INVALID_HANDLE_VALUE;
+    std::atomic<bool> open{false};
     std::string path;
     bool madeEmpty = false;
 };

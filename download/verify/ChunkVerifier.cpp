@@ -7,7 +7,7 @@
 ChunkVerdict ChunkVerifier::Verify(const char* path, const std::string& wholeHash,
                                    const std::vector<std::string>& chunkHashes) {
     ChunkVerdict verdict;
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return verdict;
+    if (!NarrowPathExists(path)) return verdict;
     FILE* file = OpenNarrowPath(path, L"rb");
     if (file == nullptr) {
         verdict.result = -1;

@@ -114,6 +114,12 @@ bool ChunkDigestsOfOpenFile(FILE* file, size_t blockSize, std::vector<std::strin
     return ferror(file) == 0;
 }
 
+bool NarrowPathExists(const char* path) {
+    if (path == nullptr || *path == 0) return false;
+    const std::wstring wide = Utf8ToWide(path);
+    return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 FILE* OpenNarrowPath(const char* path, const wchar_t* mode) {
     if (path == nullptr || *path == 0) return nullptr;
     const std::wstring wide = Utf8ToWide(path);

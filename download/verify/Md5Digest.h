@@ -43,3 +43,6 @@ bool ChunkDigestsOfOpenFile(FILE* file, size_t blockSize, std::vector<std::strin
 
 // Opens a file named by a narrow (UTF-8) path with a C run-time mode such as L"rb".
 FILE* OpenNarrowPath(const char* path, const wchar_t* mode);
+// Whether something exists at a narrow (UTF-8) path, asked through the wide call: the
+// ANSI one would lose a name outside the system's code page.
+bool NarrowPathExists(const char* path);

@@ -20,7 +20,8 @@ struct ExistingFile {
 
 class ResumeScan {
 public:
-    // Reads the file at item.path once, digesting the whole and every chunk together. A
-    // raised cancel flag (checked per chunk) ends the scan with nothing kept.
+    // Reads the file at item.path once: its chunks, on as many threads as there are cores,
+    // or its whole digest where the manifest has no digest for every chunk. A raised
+    // cancel flag (checked per chunk) ends the scan with nothing kept.
     static ExistingFile Scan(const DownloadItem& item, const std::atomic<bool>* cancel);
 };

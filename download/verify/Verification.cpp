@@ -1,6 +1,7 @@
 #include "download/verify/Verification.h"
 
 #include "download/verify/ChunkHasher.h"
+#include "download/verify/Md5Digest.h"
 #include "platform/win32.h"
 
 Verification::Verification() = default;
@@ -54,8 +55,7 @@ ChunkVerdict Verification::Check(bool earlyDigests) {
         chunks = chunkHashes;
         current = hasher;
     }
-    if (earlyDigests && current && current->Results() == chunks &&
-        GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (earlyDigests && current && current->Results() == chunks && NarrowPathExists(file.c_str())) {
         // Every chunk was digested as it was completed and matches: the file is the one
         // the manifest describes, without reading it again.
         ChunkVerdict verdict;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dltest {
@@ -71,6 +72,9 @@ class Recorder {
 public:
     DownloadCallback Callback() {
         return [this](int code, int a, int b) {
+            // A slow receiver (a window that repaints on each report) lets the reports of
+            // several link threads queue up.
+            if (code == 3 && progressDelay.count() > 0) std::this_thread::sleep_for(progressDelay);
             std::lock_guard<std::mutex> guard(lock);
             if (code == 3) {
                 if (progress == 0) firstProgress = a;
@@ -88,6 +92,9 @@ public:
             return 0;
         };
     }
+
+    // Each progress report takes this long to receive; set before the download starts.
+    std::chrono::microseconds progressDelay{0};
 
     // Forgets everything, for the next download.
     void Reset() {

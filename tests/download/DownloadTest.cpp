@@ -57,6 +57,16 @@ TEST_F(DownloadTest, ThreeMirrorsDeliverAVerifiedFileAndItsStatistics) {
     EXPECT_EQ(downloader->GetCurlError(), 0);
 }
 
+TEST_F(DownloadTest, ProgressFromManyLinksNeverStepsBack) {
+    MakeFile(6 * 1048576);
+    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3"), At("127.0.0.4")});
+    recorder.progressDelay = std::chrono::microseconds(500);
+    ASSERT_EQ(Download(server.Urls()), 5);
+    EXPECT_GT(recorder.Progress(), 20);
+    EXPECT_FALSE(recorder.ProgressWentBack());
+    EXPECT_EQ(recorder.LastProgress(), static_cast<int>(content.size()));
+}
+
 TEST_F(DownloadTest, SelectionLeavesOutDeadMissingWrongSizeHungAndFullMirrors) {
     MakeFile(1048576 + 99);
     std::vector<Mirror> mirrors = {At("127.0.0.2"),         At("127.0.0.3", "refuse"),
@@ -327,8 +337,10 @@ TEST_F(DownloadTest, StalledLinkIsMovedToAnotherMirror) {
         // by the time any link is free to take their rest.
         {"fresh download", 2 * 1048576, {}, "stall-after:65536", 150000},
         // What the earlier run left does not make this one "nearly done": the other
-        // mirror's links are still busy when the library's own time-out would strike.
-        {"resumed with 94 % kept", 32 * 1048576, {0, 16}, "stall-after:458752", 40000},
+        // mirror's links (512 KiB at 24 kB/s) are still busy when the library's own
+        // time-out strikes, some 15 s after the stall; only the stall rule (6 s) moves
+        // the stalled links before it fails them.
+        {"resumed with 94 % kept", 32 * 1048576, {0, 16}, "stall-after:458752", 24000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

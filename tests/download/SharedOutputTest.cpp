@@ -1,8 +1,11 @@
 // The output file belongs to one download: a second download of the same path, here a
 // second process, is refused with a clear log line while the first one runs, and the
-// first still delivers the release.
+// first still delivers the release. A finished file stays held until the hand-off holds it.
+#include "app/AnsiText.h"
+#include "install/HeldInstaller.h"
 #include "tests/download/DownloadFixture.h"
 #include "tests/support/CommandRun.h"
+#include "tests/support/ShareProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +49,25 @@ TEST_F(SharedOutputTest, SecondDownloadOfTheSamePathIsRefusedWhileTheFirstRuns) 
     EXPECT_EQ(recorder.WaitEnd(90), 5);
     EXPECT_TRUE(dltest::WaitNotRunning(*downloader));
     EXPECT_TRUE(OutputMatches());
+}
+
+TEST_F(SharedOutputTest, TheFinishedFileIsHeldUntilTheHandOffHoldsIt) {
+    MakeFile(2 * 1048576 + 5);
+    MirrorServer server(Source(), {At("127.0.0.2"), At("127.0.0.3")});
+    const dltest::ManifestSpec described = dltest::SpecFor(content, server.Urls());
+    ASSERT_EQ(Download(server.Urls()), 5);
+    // The setup lets the downloader go before the hand-off begins.
+    downloader.reset();
+    EXPECT_NE(testsupport::RunShareProbe({"write", Output(), "x"}), "ok");
+    EXPECT_NE(testsupport::RunShareProbe({"delete", Output()}), "ok");
+
+    auto held = std::make_unique<HeldInstaller>();
+    std::string problem;
+    ASSERT_TRUE(held->HoldVerified(Utf8ToWide(Output()), described.wholeHash,
+                                   described.chunkHashes, &problem))
+        << problem;
+    EXPECT_NE(testsupport::RunShareProbe({"write", Output(), "x"}), "ok");
+    // Once the hand-off has let it go too, nothing holds it any more.
+    held.reset();
+    EXPECT_EQ(testsupport::RunShareProbe({"write", Output(), "x"}), "ok");
 }

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -57,9 +59,22 @@ int main(int argc, char** argv) {
     GetLog()->Init(platform::FromUtf8(options.log));
     if (!options.ca.empty()) SetDownloadCaFile(options.ca);
 
+    // The end is reported at once, not at the next look at the progress. Declared before
+    // the downloader, whose threads call the callback until it has gone.
+    std::mutex endLock;
+    std::condition_variable endSignal;
+    bool endSeen = false;
     IDownloader* raw = nullptr;
     if (!CreateDownloader(&raw)) return 2;
     std::unique_ptr<IDownloader> downloader(raw);
+    downloader->SetCallback([&](int code, int, int) {
+        if (code == 4 || code == 5) {
+            std::lock_guard<std::mutex> guard(endLock);
+            endSeen = true;
+            endSignal.notify_all();
+        }
+        return 0;
+    });
     if (FAILED(downloader->LoadCfgFile(platform::FromUtf8(options.manifest).c_str(),
                                        options.output.c_str()))) {
         fprintf(stderr, "fetch: cannot read the manifest %s\n", options.manifest.c_str());
@@ -89,7 +104,8 @@ int main(int argc, char** argv) {
             lastPrinted = elapsed;
         }
         if (ended) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::unique_lock<std::mutex> guard(endLock);
+        endSignal.wait_for(guard, std::chrono::milliseconds(200), [&] { return endSeen; });
     }
     if (terminal) printf("\n");
 
