@@ -174,7 +174,9 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD re
 BOOL DuplicateTokenEx(HANDLE existingToken, DWORD access, LPSECURITY_ATTRIBUTES attributes,
                       SECURITY_IMPERSONATION_LEVEL level, TOKEN_TYPE type, PHANDLE newToken);
 // Starts the process with the token's uid, gid and supplementary groups; with
-// LOGON_WITH_PROFILE, HOME, USER and LOGNAME are the token user's.
+// LOGON_WITH_PROFILE, HOME, USER and LOGNAME are the token user's. The desktop shell
+// (a program named explorer.exe) hands the address it is given to the desktop's URL
+// opener (xdg-open, or WIN32_STANDIN_URL_OPENER).
 BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR applicationName,
                              LPWSTR commandLine, DWORD creationFlags, LPVOID environment,
                              LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
@@ -183,6 +185,9 @@ BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR application
 // Only the desktop shell's window class "Shell_TrayWnd" is found; it exists when a
 // desktop user is known, and its process is one of that user's processes.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+// The session of a process is its login session (/proc/<pid>/sessionid; 0 where the
+// system keeps none).
+BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 
 // Named file mappings backed by the page file are POSIX shared memory under the same

@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -105,6 +106,13 @@ bool LookUpAccount(uid_t uid, Account& out) {
     out.name = entry.pw_name ? entry.pw_name : "";
     out.home = entry.pw_dir ? entry.pw_dir : "/";
     return true;
+}
+
+// explorer.exe, in whatever folder.
+bool IsDesktopShell(const std::string& file) {
+    std::string name = file.substr(file.find_last_of("/\\") + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "explorer.exe";
 }
 
 }  // namespace
@@ -208,6 +216,10 @@ BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR application
     }
     if (request.argv.empty()) request.argv.push_back(request.file);
     request.directory = Utf8(currentDirectory);
+    if (IsDesktopShell(request.file)) {
+        request.file = UrlOpener();
+        request.argv[0] = request.file;
+    }
 
     const Credentials& wanted = object->credentials;
     if (geteuid() == 0) {
