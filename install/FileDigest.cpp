@@ -5,11 +5,13 @@
 
 #include <cctype>
 
-std::string Md5HexOfText(const std::string& text) { return Md5TextOfBuffer(text.data(), text.size()); }
+std::string Md5HexOfText(const std::string& text) {
+    return Md5TextOfBuffer(text.data(), text.size());
+}
 
 std::string Md5HexOfFile(const std::wstring& path) {
     unsigned char digest[kMd5Size];
-    if (!Md5OfNamedFile(WideToAnsi(path).c_str(), digest)) return std::string();
+    if (!Md5OfNamedFile(WideToUtf8(path).c_str(), digest)) return std::string();
     return Md5UpperText(digest);
 }
 
