@@ -1,6 +1,7 @@
 #include "install/ProgressChannel.h"
 
 #include "app/ILog.h"
+#include "install/OwnerOnlyDescriptor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,15 @@ ProgressChannel::~ProgressChannel() { CloseProgressChannel(); }
 bool ProgressChannel::CreateProgressChannel(const std::wstring& name) {
     std::lock_guard<std::mutex> guard(lock);
     if (mapping != nullptr) return false;
-    HANDLE made =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+    // The installer runs as the same user; nobody else may read or forge its progress.
+    OwnerOnlyDescriptor ownerOnly;
+    if (ownerOnly.Attributes() == nullptr) {
+        WriteLog("Progress channel: no owner-only security (error %lu); no progress shown.\n",
+                 static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    HANDLE made = CreateFileMappingW(INVALID_HANDLE_VALUE, ownerOnly.Attributes(), PAGE_READWRITE,
+                                     0, kSize, name.c_str());
     if (made == nullptr) return false;
     // Someone else's block: neither cleared nor read. The installation goes on without
     // progress, as when the mapping fails; the installer still gets the name.

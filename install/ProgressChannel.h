@@ -18,7 +18,8 @@ public:
     ~ProgressChannel();
 
     // False when a channel is already open, the mapping fails or a block of that name
-    // already exists (someone else's: neither cleared nor read). The block starts zeroed.
+    // already exists (someone else's: neither cleared nor read). The block is the running
+    // user's alone and starts zeroed.
     bool CreateProgressChannel(const std::wstring& name);
     void CloseProgressChannel();
     // The text up to its NUL, and never past the block's end. Empty without a channel.

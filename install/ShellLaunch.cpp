@@ -8,6 +8,9 @@
 
 namespace {
 
+// What the shell's execute calls return for a started program (above 32).
+constexpr int kShellStarted = 42;
+
 typedef BOOL(WINAPI* CreateProcessWithTokenWFunction)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID,
                                                       LPCWSTR, LPSTARTUPINFOW,
                                                       LPPROCESS_INFORMATION);
@@ -43,6 +46,14 @@ HANDLE GetShellUserToken() {
     DWORD processId = 0;
     GetWindowThreadProcessId(shell, &processId);
     if (processId == 0) return nullptr;
+    // A shell window of another session is not this desktop's: its token would start
+    // programs as whoever is logged in there.
+    DWORD shellSession = 0, ownSession = 0;
+    if (!ProcessIdToSessionId(processId, &shellSession) ||
+        !ProcessIdToSessionId(GetCurrentProcessId(), &ownSession) || shellSession != ownSession) {
+        WriteLog("The desktop shell's process is not in this session; its token is not used.\n");
+        return nullptr;
+    }
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
     if (process == nullptr) return nullptr;
     HANDLE token = nullptr;
@@ -110,4 +121,23 @@ bool RunProduct(const std::wstring& installPath, const std::wstring& mainExe,
     if (!started) WriteLog("Run product FAILED: the product could not be started.\n");
     WriteLog("Finish and Close Setup!");
     return started;
+}
+
+int OpenAddressAsShellUser(const std::wstring& address) {
+    if (!IsVistaOrLater() || !IsUserAdmin()) {
+        HINSTANCE result =
+            ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+    }
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring shell =
+        length > 0 && length < MAX_PATH ? AppendPath(windows, L"explorer.exe") : std::wstring();
+    // The address is one quoted argument of the shell.
+    if (shell.empty() || address.find(L'"') != std::wstring::npos) return SE_ERR_FNF;
+    const std::wstring commandLine = L"\"" + shell + L"\" \"" + address + L"\"";
+    if (LaunchAsShellUser(nullptr, commandLine.c_str(), nullptr, SW_SHOWNORMAL))
+        return kShellStarted;
+    WriteLog("Web page not opened: no desktop user to open it for.\n");
+    return SE_ERR_ACCESSDENIED;
 }

@@ -19,6 +19,11 @@ HANDLE GetShellUserToken();
 bool LaunchAsShellUser(const wchar_t* file, const wchar_t* parameters, const wchar_t* directory,
                        int showCommand);
 
+// Opens a web address in the desktop user's browser; the shell's result (above 32 when
+// started). Elevated, the desktop shell (explorer.exe of the Windows folder) started with
+// the shell's token opens it, so the browser never runs with our rights.
+int OpenAddressAsShellUser(const std::wstring& address);
+
 // Starts `mainExe` in `installPath`, which is also its working folder, with `arguments`
 // and the option and source switches.
 // False when the path is too long or the start failed.

@@ -16,6 +16,7 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 #include <lm.h>
+#include <sddl.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>

@@ -2,6 +2,7 @@
 
 #include "app/AnsiText.h"
 #include "app/ILog.h"
+#include "install/ShellLaunch.h"
 #include "platform/win32.h"
 
 namespace {
@@ -135,8 +136,4 @@ bool ShowFinishWebPage(bool isNewInstall, bool oldEntry, const IProductConfig& c
     return true;
 }
 
-int OpenWebPage(const std::string& address) {
-    HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", AnsiToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return static_cast<int>(reinterpret_cast<INT_PTR>(result));
-}
+int OpenWebPage(const std::string& address) { return OpenAddressAsShellUser(AnsiToWide(address)); }

@@ -160,7 +160,7 @@ void SetupDlg::CreateReporter() {
     settings.option = option;
     settings.source = source;
     settings.version = versionDigits;
-    settings.logPath = WideToAnsi(AppendPath(InstallLogFolder(), L"installEx.log"));
+    settings.logPath = WideToUtf8(AppendPath(InstallLogFolder(), L"installEx.log"));
     settings.domain = config->GetDomain();
     settings.clientId = x64Mode ? config->GetProductId64() : config->GetProductId();
     settings.appName = config->GetProductName();

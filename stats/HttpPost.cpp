@@ -1,5 +1,7 @@
 #include "stats/HttpPost.h"
 
+#include "app/AnsiText.h"
+#include "download/verify/Md5Digest.h"
 #include "net/TlsSettings.h"
 #include "net/TransferPolicy.h"
 
@@ -30,8 +32,16 @@ void EndEarlyWhenAsked(CURL* curl) {
 
 bool FileExists(const std::string& path) {
     if (path.empty()) return false;
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenNarrowPath(path.c_str(), L"rb"), &std::fclose);
+    if (!file) return false;
+    char block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) data.append(block, n);
+    return std::ferror(file.get()) == 0;
 }
 
 std::string FileName(const std::string& path) {
@@ -121,11 +131,14 @@ bool HttpPost::PostForm(const std::string& url, const Fields& fields, const std:
         curl_mime_name(part, field.first.c_str());
         curl_mime_data(part, field.second.data(), field.second.size());
     }
-    if (!fileField.empty() && FileExists(filePath)) {
+    // Read here rather than by libcurl, which would open the name in the ANSI code page.
+    std::string fileData;
+    if (!fileField.empty() && FileExists(filePath) && ReadWholeFile(filePath, fileData)) {
         curl_mimepart* part = curl_mime_addpart(form);
         curl_mime_name(part, fileField.c_str());
-        curl_mime_filedata(part, filePath.c_str());
+        curl_mime_data(part, fileData.data(), fileData.size());
         curl_mime_filename(part, FileName(filePath).c_str());
+        curl_mime_type(part, "application/octet-stream");
     }
     CappedBody received(TransferPolicy::kMaxBodyInMemory);
     if (!TransferPolicy::Apply(curl, url, Redirects::kRefuse)) {

@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include "app/AnsiText.h"
 #include "app/ILog.h"
+#include "download/verify/Md5Digest.h"
 #include "platform/win32.h"
 
 #include <cstdio>
@@ -14,10 +16,7 @@ std::string TempFolder() {
     wchar_t wide[MAX_PATH + 1] = {0};
     DWORD length = GetTempPathW(MAX_PATH + 1, wide);
     if (length == 0 || length > MAX_PATH) return std::string();
-    char narrow[4 * MAX_PATH + 4] = {0};
-    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0)
-        return std::string();
-    std::string folder = narrow;
+    std::string folder = WideToUtf8(wide);
     if (!folder.empty() && folder.back() != platform::kPathSeparatorA)
         folder += platform::kPathSeparatorA;
     return folder;
@@ -26,7 +25,7 @@ std::string TempFolder() {
 // At most LogArchive::kMaxEntryBytes of a plain file; false when it is missing, a folder or
 // a link, or cannot be read. What is left out is logged under the entry's name.
 bool ReadEntry(const std::string& path, const std::string& name, std::string* data) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
     // Anyone can put a link where the file is expected, to a file the user never meant to send.
@@ -34,7 +33,7 @@ bool ReadEntry(const std::string& path, const std::string& name, std::string* da
         WriteLog("Log archive : %s: a link, left out.\n", name.c_str());
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenNarrowPath(path.c_str(), L"rb"), &std::fclose);
     if (!file) return false;
     data->resize(LogArchive::kMaxEntryBytes);
     data->resize(std::fread(&(*data)[0], 1, data->size(), file.get()));
@@ -60,6 +59,7 @@ LogArchive::Entries LogArchive::CloseReportEntries(const std::string& logPath) {
 
 bool LogArchive::Create(const std::string& zipPath, const Entries& entries) {
     int error = 0;
+    // libzip takes the name as UTF-8 and opens it with wide-character calls on Windows.
     zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) return false;
     // The archive reads its sources when it is closed: the bytes stay here until then.

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <memory>
 #include <iterator>
 #include <sstream>
 
+#include "app/AnsiText.h"
 #include "app/ProductConfig.h"
+#include "download/verify/Md5Digest.h"
 #include "net/TransferPolicy.h"
 #include "stats/Base64.h"
 #include "stats/CJsonObject.h"
@@ -243,19 +245,18 @@ void WebStatsManager::LoadCacheFile() {
     // Downloads folder, where any web page can leave a file.
     if (config.cacheDir.empty()) return;
     std::string path = CachePath();
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
     std::string text;
     {
         std::lock_guard<std::mutex> fileGuard(FileLock());
-        std::ifstream in(path, std::ios::binary);
+        std::unique_ptr<FILE, int (*)(FILE*)> in(OpenNarrowPath(path.c_str(), L"rb"), &std::fclose);
         if (!in) {
             Log("Error: open file failed!\n");
             return;
         }
         // Read no more than an answer of the service may hold; a larger file is no cache.
         text.resize(TransferPolicy::kMaxBodyInMemory + 1);
-        in.read(&text[0], static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(in.gcount()));
+        text.resize(std::fread(&text[0], 1, text.size(), in.get()));
         if (text.size() > TransferPolicy::kMaxBodyInMemory) {
             Log("Error: the cache file is too large!\n");
             return;
@@ -269,10 +270,12 @@ void WebStatsManager::WriteCacheFile() {
     if (config.cacheDir.empty()) return;
     std::string text = GetUserInfoJson();
     std::lock_guard<std::mutex> fileGuard(FileLock());
-    std::ofstream out(CachePath(), std::ios::binary | std::ios::trunc);
+    std::unique_ptr<FILE, int (*)(FILE*)> out(OpenNarrowPath(CachePath().c_str(), L"wb"),
+                                              &std::fclose);
     if (!out) {
         Log("Error: open file failed!\n");
         return;
     }
-    out << Base64Encode(text);
+    const std::string encoded = Base64Encode(text);
+    std::fwrite(encoded.data(), 1, encoded.size(), out.get());
 }

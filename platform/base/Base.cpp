@@ -22,7 +22,8 @@ void SetLastError(DWORD error) { lastError = error; }
 ULONGLONG GetTickCount64() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<ULONGLONG>(now.tv_sec) * 1000u + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
+    return static_cast<ULONGLONG>(now.tv_sec) * 1000u +
+           static_cast<ULONGLONG>(now.tv_nsec / 1000000);
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
@@ -78,4 +79,9 @@ void OutputDebugStringW(LPCWSTR text) {
     if (text != nullptr && std::getenv("WIN32_STANDIN_DEBUG_OUTPUT") != nullptr) {
         std::fprintf(stderr, "%ls", text);
     }
+}
+
+HLOCAL LocalFree(HLOCAL memory) {
+    std::free(memory);
+    return nullptr;
 }

@@ -95,10 +95,11 @@ typedef INT_PTR(WINAPI* FARPROC)();
 #define MAKEWORD(a, b) ((WORD)(((BYTE)(a)) | ((WORD)((BYTE)(b))) << 8))
 #define MAKELONG(a, b) ((LONG)(((WORD)(a)) | ((DWORD)((WORD)(b))) << 16))
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
-#define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
+#define PRIMARYLANGID(lgid) ((WORD)(lgid)&0x3ff)
 #define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b) \
+    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) (LOBYTE(rgb))
 #define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) (LOBYTE((rgb) >> 16))
@@ -159,9 +160,10 @@ void Sleep(DWORD milliseconds);
 // Text conversion. CP_ACP is UTF-8 on this platform.
 #define CP_ACP 0
 #define CP_UTF8 65001
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int count, LPWSTR out, int outCount);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int count, LPSTR out, int outCount,
-                        LPCSTR defaultChar, LPBOOL usedDefault);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int count, LPWSTR out,
+                        int outCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int count, LPSTR out,
+                        int outCount, LPCSTR defaultChar, LPBOOL usedDefault);
 
 // Modules: only the system libraries and entry points the system looks up by name.
 HMODULE LoadLibraryW(LPCWSTR name);
@@ -173,6 +175,12 @@ BOOL FreeLibrary(HMODULE module);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD size);
 
 BOOL CloseHandle(HANDLE handle);
+
+// Memory that a call allocated for its caller (text forms of security identifiers and
+// descriptors).
+typedef HANDLE HLOCAL;
+typedef ULONG* PULONG;
+HLOCAL LocalFree(HLOCAL memory);
 
 // COM: apartments are no-ops here; GUIDs come from the kernel's random source.
 typedef struct _GUID {

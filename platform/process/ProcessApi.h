@@ -148,10 +148,35 @@ BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAutho
 PVOID FreeSid(PSID sid);
 BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember);
 BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+
+// The token's user is the uid as a Unix-user identifier, S-1-22-1-<uid>.
+typedef struct _SID_AND_ATTRIBUTES {
+    PSID Sid;
+    DWORD Attributes;
+} SID_AND_ATTRIBUTES;
+typedef struct _TOKEN_USER {
+    SID_AND_ATTRIBUTES User;
+} TOKEN_USER, *PTOKEN_USER;
+typedef enum _TOKEN_INFORMATION_CLASS { TokenUser = 1 } TOKEN_INFORMATION_CLASS;
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
+                         DWORD length, LPDWORD returnLength);
+// The text is the caller's, freed with LocalFree.
+BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text);
+
+// Security descriptors in their text form: "D:", flags, then entries of six fields in
+// parentheses. Only the form is checked: every named object of the stand-in is its
+// creator's alone (mode 0600), which is what the system's descriptors ask for.
+typedef PVOID PSECURITY_DESCRIPTOR;
+#define SDDL_REVISION_1 1
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                          PSECURITY_DESCRIPTOR* descriptor,
+                                                          PULONG size);
 BOOL DuplicateTokenEx(HANDLE existingToken, DWORD access, LPSECURITY_ATTRIBUTES attributes,
                       SECURITY_IMPERSONATION_LEVEL level, TOKEN_TYPE type, PHANDLE newToken);
 // Starts the process with the token's uid, gid and supplementary groups; with
-// LOGON_WITH_PROFILE, HOME, USER and LOGNAME are the token user's.
+// LOGON_WITH_PROFILE, HOME, USER and LOGNAME are the token user's. The desktop shell
+// (a program named explorer.exe) hands the address it is given to the desktop's URL
+// opener (xdg-open, or WIN32_STANDIN_URL_OPENER).
 BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR applicationName,
                              LPWSTR commandLine, DWORD creationFlags, LPVOID environment,
                              LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
@@ -160,6 +185,9 @@ BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR application
 // Only the desktop shell's window class "Shell_TrayWnd" is found; it exists when a
 // desktop user is known, and its process is one of that user's processes.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+// The session of a process is its login session (/proc/<pid>/sessionid; 0 where the
+// system keeps none).
+BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 
 // Named file mappings backed by the page file are POSIX shared memory under the same

@@ -10,7 +10,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <new>
+#include <string>
+#include <vector>
 
 using namespace platform::kernel;
 
@@ -21,6 +27,51 @@ struct Sid {
     BYTE count;
     DWORD sub[8];
 };
+
+constexpr BYTE kUnixUserAuthority = 22;
+constexpr DWORD kUnixUserRid = 1;
+
+// A copy in memory that LocalFree releases.
+template <typename T>
+T* LocalCopy(const T* data, size_t count) {
+    auto* made = static_cast<T*>(std::malloc(count * sizeof(T)));
+    if (made != nullptr) std::memcpy(made, data, count * sizeof(T));
+    return made;
+}
+
+// "(type;flags;rights;object;inherited object;account)": six fields, the type A or D,
+// the account a two-letter alias or an "S-1-..." identifier.
+bool WellFormedEntry(const std::wstring& entry) {
+    std::vector<std::wstring> fields(1);
+    for (wchar_t c : entry) {
+        if (c == L';')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    if (fields.size() != 6 || (fields[0] != L"A" && fields[0] != L"D")) return false;
+    const std::wstring& account = fields[5];
+    if (account.size() == 2) return std::iswupper(account[0]) && std::iswupper(account[1]);
+    return account.rfind(L"S-1-", 0) == 0 &&
+           account.find_first_not_of(L"0123456789-", 4) == std::wstring::npos;
+}
+
+// "D:", optional flags (P, AI, AR), then entries in parentheses.
+bool WellFormedDacl(const std::wstring& text) {
+    if (text.rfind(L"D:", 0) != 0) return false;
+    size_t at = 2;
+    while (at < text.size() && text[at] != L'(') {
+        if (!std::iswupper(text[at])) return false;
+        ++at;
+    }
+    while (at < text.size()) {
+        const size_t close = text.find(L')', at);
+        if (text[at] != L'(' || close == std::wstring::npos) return false;
+        if (!WellFormedEntry(text.substr(at + 1, close - at - 1))) return false;
+        at = close + 1;
+    }
+    return true;
+}
 
 bool IsAdministrators(const Sid& sid) {
     static const BYTE nt[6] = {0, 0, 0, 0, 0, 5};
@@ -55,6 +106,13 @@ bool LookUpAccount(uid_t uid, Account& out) {
     out.name = entry.pw_name ? entry.pw_name : "";
     out.home = entry.pw_dir ? entry.pw_dir : "/";
     return true;
+}
+
+// explorer.exe, in whatever folder.
+bool IsDesktopShell(const std::string& file) {
+    std::string name = file.substr(file.find_last_of("/\\") + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "explorer.exe";
 }
 
 }  // namespace
@@ -158,6 +216,10 @@ BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR application
     }
     if (request.argv.empty()) request.argv.push_back(request.file);
     request.directory = Utf8(currentDirectory);
+    if (IsDesktopShell(request.file)) {
+        request.file = UrlOpener();
+        request.argv[0] = request.file;
+    }
 
     const Credentials& wanted = object->credentials;
     if (geteuid() == 0) {
@@ -181,5 +243,64 @@ BOOL CreateProcessWithTokenW(HANDLE token, DWORD logonFlags, LPCWSTR application
     processInformation->hThread = Insert(std::make_shared<ThreadObject>());
     processInformation->dwProcessId = static_cast<DWORD>(pid);
     processInformation->dwThreadId = static_cast<DWORD>(pid);
+    return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
+                         DWORD length, LPDWORD returnLength) {
+    auto object = FindAs<TokenObject>(token);
+    if (!object || returnLength == nullptr || informationClass != TokenUser) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    struct UserBlock {
+        TOKEN_USER user;
+        Sid sid;
+    };
+    *returnLength = sizeof(UserBlock);
+    if (information == nullptr || length < sizeof(UserBlock)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* block = new (information) UserBlock{};
+    block->sid.authority = SID_IDENTIFIER_AUTHORITY{{0, 0, 0, 0, 0, kUnixUserAuthority}};
+    block->sid.count = 2;
+    block->sid.sub[0] = kUnixUserRid;
+    block->sid.sub[1] = static_cast<DWORD>(object->credentials.uid);
+    block->user.User.Sid = &block->sid;
+    return TRUE;
+}
+
+BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text) {
+    if (sid == nullptr || text == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto* from = static_cast<const Sid*>(sid);
+    std::wstring made = L"S-1-" + std::to_wstring(from->authority.Value[5]);
+    for (BYTE i = 0; i < from->count && i < 8; ++i) made += L"-" + std::to_wstring(from->sub[i]);
+    *text = LocalCopy(made.c_str(), made.size() + 1);
+    if (*text == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                          PSECURITY_DESCRIPTOR* descriptor,
+                                                          PULONG size) {
+    if (text == nullptr || descriptor == nullptr || revision != SDDL_REVISION_1 ||
+        !WellFormedDacl(text)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const size_t count = std::wcslen(text) + 1;
+    *descriptor = LocalCopy(text, count);
+    if (*descriptor == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    if (size != nullptr) *size = static_cast<ULONG>(count * sizeof(wchar_t));
     return TRUE;
 }

@@ -152,9 +152,8 @@ HandOver WaitForHandOver(ProcessObject& process, const std::string& target) {
 }
 
 BOOL OpenUrl(SHELLEXECUTEINFOW* info, const std::string& url) {
-    const char* opener = std::getenv("WIN32_STANDIN_URL_OPENER");
     SpawnRequest request;
-    request.file = opener != nullptr && *opener ? opener : "xdg-open";
+    request.file = UrlOpener();
     request.argv = {request.file, url};
     request.detached = true;
     int error = 0;

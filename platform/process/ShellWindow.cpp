@@ -82,3 +82,16 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     if (processId != nullptr) *processId = pid;
     return pid;
 }
+
+BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) {
+    const std::string proc = "/proc/" + std::to_string(processId);
+    if (sessionId == nullptr || processId == 0 || access(proc.c_str(), F_OK) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::ifstream file(proc + "/sessionid");
+    unsigned long session = 0;
+    if (!(file >> session)) session = 0;
+    *sessionId = static_cast<DWORD>(session);
+    return TRUE;
+}

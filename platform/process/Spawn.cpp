@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -115,6 +116,11 @@ void MakeExecutable(const std::string& path) {
     mode_t mode = info.st_mode & 07777;
     mode_t wanted = mode | ((mode & 0444) >> 2);
     if (wanted != mode) chmod(path.c_str(), wanted);
+}
+
+std::string UrlOpener() {
+    const char* opener = std::getenv("WIN32_STANDIN_URL_OPENER");
+    return opener != nullptr && *opener ? opener : "xdg-open";
 }
 
 std::string Utf8(const wchar_t* text) {

@@ -27,6 +27,9 @@ pid_t Spawn(const SpawnRequest& request, int& error);
 void MakeExecutable(const std::string& path);
 
 std::string Utf8(const wchar_t* text);
+
+// The desktop's URL opener: WIN32_STANDIN_URL_OPENER, else xdg-open.
+std::string UrlOpener();
 std::wstring Wide(const std::string& text);
 
 }  // namespace platform::kernel

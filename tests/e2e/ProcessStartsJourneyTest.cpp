@@ -1,6 +1,8 @@
 // The real setup executable, saved under a name that carries an option and a source
 // text, installs and starts the product by itself: the texts it hands to the shell and
 // to process creation are checked whole, as the stand-in's process record keeps them.
+#include "app/AnsiText.h"
+#include "platform/win32.h"
 #include "tests/e2e/JourneyFixture.h"
 
 #include <unistd.h>
@@ -46,11 +48,22 @@ TEST_F(JourneyTest, InstallerPageAndProductGetTheirExactCommandLines) {
     EXPECT_EQ(calls[0].Get("show"), "0");
     EXPECT_FALSE(calls[0].Has("directory"));
 
-    EXPECT_EQ(calls[1].Call(), "ShellExecuteW");
-    EXPECT_EQ(calls[1].Get("verb"), "open");
-    EXPECT_EQ(std::vector<std::string>{calls[1].Get("file")}, run.OpenedUrls());
-    EXPECT_FALSE(calls[1].Has("parameters"));
-    EXPECT_EQ(calls[1].Get("show"), "1");
+    const std::vector<std::string> urls = run.OpenedUrls();
+    ASSERT_EQ(urls.size(), 1u);
+    if (geteuid() == 0) {
+        // Elevated: the desktop shell opens the page as the desktop user.
+        wchar_t windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        EXPECT_EQ(calls[1].Call(), "CreateProcessWithTokenW");
+        EXPECT_EQ(calls[1].Get("commandLine"),
+                  "\"" + WideToAnsi(windows) + "/explorer.exe\" \"" + urls[0] + "\"");
+    } else {
+        EXPECT_EQ(calls[1].Call(), "ShellExecuteW");
+        EXPECT_EQ(calls[1].Get("verb"), "open");
+        EXPECT_EQ(calls[1].Get("file"), urls[0]);
+        EXPECT_FALSE(calls[1].Has("parameters"));
+        EXPECT_EQ(calls[1].Get("show"), "1");
+    }
 
     const std::string exe = installPath + "/Clipvane64.exe";
     const std::string arguments =

@@ -4,6 +4,7 @@
 #include "install/FileDigest.h"
 #include "install/ProductInstaller.h"
 #include "install/ShellLaunch.h"
+#include "setup/FinishWebPages.h"
 #include "platform/win32.h"
 #include "tests/install/ProcessFixture.h"
 #include "tests/install/TestInstallHost.h"
@@ -268,6 +269,56 @@ TEST_F(HandOffCommandLineTest, ProductStartedAfterTheInstallationGetsTheRunAppTe
         ExpectShellProductCall(calls[1], exe, arguments);
     }
     EXPECT_TRUE(WaitForFile(dir / "shared/product.txt")) << "the product ran";
+}
+
+// An elevated setup opens web pages in the desktop user's browser: the desktop shell,
+// started with the shell's token, hands the address to the browser, which never runs
+// with the setup's rights.
+TEST_F(HandOffCommandLineTest, ElevatedSetupOpensWebPagesAsTheDesktopUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "only an elevated setup opens pages through the shell";
+    ProvideDesktopUser();
+    ScopedEnv windir("windir", dir / "Windows");
+    ScopedEnv opener("WIN32_STANDIN_URL_OPENER", dir / "opener");
+    const std::string opened = dir / "shared/opened";
+    WriteScript(dir / "opener", "{ id -u; printf '%s\\n' \"$1\"; } > \"" + opened +
+                                    ".tmp\" && mv \"" + opened + ".tmp\" \"" + opened + "\"\n");
+    const std::string address = "http://127.0.0.1/thankyou?c_app=clipvane&v=1.2";
+    EXPECT_GT(OpenWebPage(address), 32);
+    ASSERT_TRUE(WaitForFile(opened));
+    EXPECT_EQ(ReadFile(opened), std::to_string(kNobody) + "\n" + address + "\n");
+    const auto calls = record.Calls();
+    ASSERT_EQ(calls.size(), 1u) << ReadFile(record.Path());
+    EXPECT_EQ(calls[0].Call(), "CreateProcessWithTokenW");
+    EXPECT_EQ(calls[0].Get("commandLine"),
+              "\"" + (dir / "Windows/explorer.exe") + "\" \"" + address + "\"");
+}
+
+// A window of the shell's class whose process belongs to another login session is not
+// our desktop: its user's token starts nothing. The setup runs in a login session of its
+// own; the desktop user's processes are all elsewhere.
+TEST_F(HandOffCommandLineTest, ShellOfAnotherSessionLendsNoToken) {
+    if (geteuid() != 0) GTEST_SKIP() << "only an elevated setup borrows the shell's token";
+    InstallProduct();
+    ProvideDesktopUser();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Setting the login user starts a new login session.
+        std::ofstream("/proc/self/loginuid") << 0;
+        if (ReadFile("/proc/self/sessionid") ==
+            ReadFile("/proc/" + std::to_string(getppid()) + "/sessionid"))
+            _exit(77);
+        HANDLE token = GetShellUserToken();
+        const bool started =
+            RunProduct(Wide(installPath), L"Clipvane64.exe", " --installmode", "", "");
+        _exit(token == nullptr && !started ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to start a login session";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a token or a start from another session's shell";
+    EXPECT_TRUE(record.CallsOf("CreateProcessWithTokenW").empty()) << ReadFile(record.Path());
+    EXPECT_FALSE(std::filesystem::exists(dir / "shared/product.txt"));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_P(CloseTruthTest, TheQuestionSaysWhatHappens) {
         EXPECT_NE(log.find("the offline installer left to finish"), std::string::npos) << log;
         Sleep(1000);
         EXPECT_NE(access((dir / "product.txt").c_str(), F_OK), 0) << "the product started";
-        EXPECT_NE(access((dir / "urls").c_str(), F_OK), 0) << "a web page opened";
+        EXPECT_NE(access((UrlsFile()).c_str(), F_OK), 0) << "a web page opened";
     } else {
         EXPECT_FALSE(installerRanWhileAsked) << "the installer started behind the question";
         Sleep(3000);

@@ -15,6 +15,7 @@
 #include "skin/SkinMessageBox.h"
 #include "stats/CJsonObject.h"
 #include "tests/install/ProcessFixture.h"
+#include "tests/support/DesktopUserProcess.h"
 #include "tests/support/ManifestTool.h"
 #include "tests/support/MirrorServer.h"
 #include "tests/support/StatsServer.h"
@@ -101,13 +102,23 @@ protected:
             "if [ -n \"$HOLD\" ]; then i=0; while [ ! -e \"$HOLD\" ] && [ $i -lt 600 ]; do "
             "sleep 0.1; i=$((i + 1)); done; fi\n"
             "[ \"$n\" -lt \"$DECLINES\" ] && exit 126\nexec \"$@\"\n");
+        // An elevated setup opens pages as the desktop user, whose opener writes here.
+        mkdir((dir / "web").c_str(), 0777);
+        chmod((dir / "web").c_str(), 0777);
         installtest::WriteScript(dir / "opener",
-                                 "printf '%s\\n' \"$1\" >> \"" + dir / "urls" + "\"\n");
+                                 "printf '%s\\n' \"$1\" >> \"" + UrlsFile() + "\"\n");
+        if (geteuid() == 0) {
+            shellUser = std::make_unique<testsupport::DesktopUserProcess>(kShellUser);
+            shellUid = std::make_unique<ScopedEnv>("PKEXEC_UID", std::to_string(kShellUser));
+        }
         // The mirror serves the demo installer as the offline installer.
         installtest::CopyDemoInstaller(offline);
         SetAppInstance(GetModuleHandleW(nullptr));
         GetLog()->Init(Wide(logPath));
     }
+
+    // The web pages opened, one address a line.
+    std::string UrlsFile() const { return dir / "web/urls"; }
 
     ~FlowTest() override {
         CloseAndDestroy();
@@ -239,6 +250,10 @@ protected:
     const std::string installPath = dir / "Program Files/Clip vane";
     ScopedEnv home, configHome, dataHome, tmp, language, programFiles, registry, elevator, opener,
         step, argsFile, exitCode, productRecord, declines, prompts, hold;
+    // Elevated (root), the desktop user's processes stand for its shell.
+    static constexpr uid_t kShellUser = 65534;
+    std::unique_ptr<testsupport::DesktopUserProcess> shellUser;
+    std::unique_ptr<ScopedEnv> shellUid;
     testsupport::StatsServer stats;
     testsupport::ScopedStatsConfig statsConfig;
     std::unique_ptr<MirrorServer> mirrors;

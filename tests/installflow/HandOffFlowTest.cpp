@@ -27,7 +27,7 @@ protected:
     }
     std::vector<std::string> Urls() {
         std::vector<std::string> urls;
-        std::string text = ReadFile(dir / "urls"), line;
+        std::string text = ReadFile(UrlsFile()), line;
         for (char c : text) {
             if (c != '\n') {
                 line += c;
@@ -118,7 +118,7 @@ TEST_F(HandOffTest, NoPageAfterAnUpdateAndTheEarlierChoicesComeFromThe32BitView)
     ASSERT_TRUE(UntilFinished());
     EXPECT_EQ(dialog->InstallSucceeded(), 1);
     EXPECT_FALSE(dialog->ThankYouShown());
-    EXPECT_FALSE(testsupport::Exists(dir / "urls"));
+    EXPECT_FALSE(testsupport::Exists(UrlsFile()));
     EXPECT_NE(Logged().find("ShowFinishWebPage bNewFlag(0)"), std::string::npos);
     // No desktop box: the installer is not asked for a shortcut.
     EXPECT_EQ(InstallerArguments().at(3), "/install_path" + earlier);
@@ -210,7 +210,7 @@ TEST_F(HandOffTest, FailingInstallerIsAFailedInstallation) {
     EXPECT_FALSE(dialog->ThankYouShown());
     EXPECT_FALSE(dialog->Closing());
     EXPECT_FALSE(testsupport::Exists(dir / "product.txt"));
-    EXPECT_FALSE(testsupport::Exists(dir / "urls"));
+    EXPECT_FALSE(testsupport::Exists(UrlsFile()));
     EXPECT_NE(Logged().find("Install File FAILED exit code = 7.\n"), std::string::npos);
 
     CloseByButton();

@@ -1,6 +1,7 @@
 // The texts the setup window hands to the shell and to process creation, as the
 // stand-in's process record keeps them before any splitting: the offline installer's
 // parameters, the thank-you page and the product started from the finish page.
+#include "app/AnsiText.h"
 #include "app/ProductConfig.h"
 #include "tests/installflow/FlowFixture.h"
 #include "tests/support/DesktopUserProcess.h"
@@ -54,14 +55,25 @@ TEST_F(RawStartsTest, InstallerThankYouPageAndProductGetTheirExactTexts) {
     EXPECT_EQ(calls[0].Get("show"), std::to_string(SW_HIDE));
     EXPECT_FALSE(calls[0].Has("directory"));
 
-    // The thank-you page: the address alone, shown normally.
-    EXPECT_EQ(calls[1].Call(), "ShellExecuteW");
-    EXPECT_EQ(calls[1].Get("verb"), "open");
-    const std::string opened = ReadFile(dir / "urls");
-    EXPECT_EQ(calls[1].Get("file") + "\n", opened);
-    EXPECT_FALSE(calls[1].Has("parameters"));
-    EXPECT_FALSE(calls[1].Has("directory"));
-    EXPECT_EQ(calls[1].Get("show"), std::to_string(SW_SHOWNORMAL));
+    // The thank-you page: the address alone, shown normally; elevated, the desktop shell
+    // opens it as the desktop user.
+    ASSERT_TRUE(installtest::WaitForFile(UrlsFile()));
+    const std::string opened = ReadFile(UrlsFile());
+    if (geteuid() == 0) {
+        EXPECT_EQ(calls[1].Call(), "CreateProcessWithTokenW");
+        wchar_t windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        EXPECT_EQ(calls[1].Get("commandLine"), "\"" + WideToAnsi(windows) + "/explorer.exe\" \"" +
+                                                   opened.substr(0, opened.size() - 1) + "\"");
+        EXPECT_FALSE(calls[1].Has("directory"));
+    } else {
+        EXPECT_EQ(calls[1].Call(), "ShellExecuteW");
+        EXPECT_EQ(calls[1].Get("verb"), "open");
+        EXPECT_EQ(calls[1].Get("file") + "\n", opened);
+        EXPECT_FALSE(calls[1].Has("parameters"));
+        EXPECT_FALSE(calls[1].Has("directory"));
+        EXPECT_EQ(calls[1].Get("show"), std::to_string(SW_SHOWNORMAL));
+    }
 
     // The finish page's start button.
     Command(kInstall);

@@ -1,11 +1,15 @@
 #include "app/ClipvaneProductConfig.h"
 #include "app/ILog.h"
 #include "setup/FinishWebPages.h"
+#include "tests/support/DesktopUserProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -85,11 +89,22 @@ TEST(FinishWebPagesTest, LinksOfTheOptionsPanel) {
 
 TEST(FinishWebPagesTest, PageOpensOnlyForANewInstallationAndTheLogHidesTheToken) {
     TempDir dir;
+    // Elevated (root), the page opens as the desktop user, who reaches the opener and
+    // writes into "web".
+    chmod(dir.Path().c_str(), 0755);
+    mkdir((dir / "web").c_str(), 0777);
+    chmod((dir / "web").c_str(), 0777);
+    std::unique_ptr<DesktopUserProcess> shellUser;
+    std::unique_ptr<ScopedEnv> shellUid;
+    if (geteuid() == 0) {
+        shellUser = std::make_unique<DesktopUserProcess>(65534);
+        shellUid = std::make_unique<ScopedEnv>("PKEXEC_UID", "65534");
+    }
     const std::string opener = dir / "opener";
     WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$OUT.tmp\" && mv \"$OUT.tmp\" \"$OUT\"\n");
     chmod(opener.c_str(), 0755);
     ScopedEnv openerSetting("WIN32_STANDIN_URL_OPENER", opener);
-    ScopedEnv out("OUT", dir / "url");
+    ScopedEnv out("OUT", dir / "web/url");
     GetLog()->Init(dir.WPath() + L"/install.log");
 
     ClipvaneProductConfig config;
@@ -102,10 +117,10 @@ TEST(FinishWebPagesTest, PageOpensOnlyForANewInstallationAndTheLogHidesTheToken)
     EXPECT_TRUE(ShowFinishWebPage(true, false, config, context, shellResult));
     EXPECT_GT(shellResult, 32);
     struct stat info {};
-    for (int i = 0; i < 1000 && stat((dir / "url").c_str(), &info) != 0; ++i) {
+    for (int i = 0; i < 1000 && stat((dir / "web/url").c_str(), &info) != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(ReadFile(dir / "url"), BuildFinishPageAddress(config, context, false));
+    EXPECT_EQ(ReadFile(dir / "web/url"), BuildFinishPageAddress(config, context, false));
 
     const std::string log = ReadFile(dir / "install.log");
     EXPECT_NE(log.find("ShowFinishWebPage bNewFlag(0)"), std::string::npos);

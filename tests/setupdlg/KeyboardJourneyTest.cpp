@@ -3,6 +3,7 @@
 // question answered with keys, and the installation started with Enter.
 #include "tests/setupdlg/SetupDialogFixture.h"
 
+#include "tests/support/DesktopUserProcess.h"
 #include "tests/support/PointerLock.h"
 #include "tests/support/XTool.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -23,20 +25,31 @@ class KeyboardJourneyTest : public SetupDialogTest {
 protected:
     KeyboardJourneyTest()
         : openerEnv("WIN32_STANDIN_URL_OPENER", home / "opener"),
-          openedEnv("OPENED", home / "opened") {
+          openedEnv("OPENED", home / "web/opened") {
         testsupport::WriteFile(home / "opener", "#!/bin/sh\necho \"$1\" >> \"$OPENED\"\n");
         chmod((home / "opener").c_str(), 0755);
+        // Elevated (root), pages open as the desktop user, who reaches the opener and
+        // writes into "web".
+        chmod(home.Path().c_str(), 0755);
+        mkdir((home / "web").c_str(), 0777);
+        chmod((home / "web").c_str(), 0777);
+        if (geteuid() == 0) {
+            shellUser = std::make_unique<testsupport::DesktopUserProcess>(65534);
+            shellUid = std::make_unique<testsupport::ScopedEnv>("PKEXEC_UID", "65534");
+        }
     }
 
     // How many web pages the window has asked to open.
     int PagesOpened() {
-        std::istringstream lines(testsupport::ReadFile(home / "opened"));
+        std::istringstream lines(testsupport::ReadFile(home / "web/opened"));
         int n = 0;
         for (std::string line; std::getline(lines, line);) n += line.empty() ? 0 : 1;
         return n;
     }
 
     testsupport::ScopedEnv openerEnv, openedEnv;
+    std::unique_ptr<testsupport::DesktopUserProcess> shellUser;
+    std::unique_ptr<testsupport::ScopedEnv> shellUid;
 };
 
 TEST_F(KeyboardJourneyTest, TabSpaceAndEnterReachAndPressEveryControl) {

@@ -69,8 +69,11 @@ SetupRun::SetupRun(const DemoStage& stage, const Options& options)
     for (const char* folder : {"home/Documents", "home/Downloads", "home/Desktop", "registry",
                                "programs", "bin", "shots"})
         std::filesystem::create_directories(*dir / folder);
+    // Elevated (root), pages open as the desktop user, who may write into "web".
+    std::filesystem::create_directories(*dir / "web");
+    chmod((*dir / "web").c_str(), 0777);
     WriteScript(*dir / "bin/open-url",
-                "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + (*dir / "opened-urls.txt") + "'\n");
+                "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + (*dir / "web/opened-urls.txt") + "'\n");
     // The prompt stand-in: pkexec's exit code 126 is a declined prompt.
     WriteScript(*dir / "bin/pkexec",
                 "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + (*dir / "elevations.txt") + "'\n" +
@@ -226,7 +229,7 @@ std::vector<std::string> SetupRun::InstallerArgs() const {
 }
 
 std::vector<std::string> SetupRun::OpenedUrls() const {
-    return Lines(ReadFile(*dir / "opened-urls.txt"));
+    return Lines(ReadFile(*dir / "web/opened-urls.txt"));
 }
 std::string SetupRun::ProductRecord() const {
     return ReadFile(geteuid() == 0 ? *dir / "product/started.txt" : *dir / "product-started.txt");
