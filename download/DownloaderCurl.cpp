@@ -3,6 +3,7 @@
 #include "app/ILog.h"
 #include "download/schedule/Dispatcher.h"
 #include "download/transfer/LinkSpeed.h"
+#include "download/transfer/HandOffHold.h"
 #include "download/transfer/PartialFile.h"
 #include "download/start/ManifestReader.h"
 #include "download/mirrors/MirrorProbe.h"
@@ -135,15 +136,24 @@ bool DownloaderCurl::UsePartialName(DownloadItem* target) {
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     finalPath = target->path;
     partialPath = partial;
+    // An earlier download of this path may still hold its file: the new one replaces it.
+    HandOffHold::Release(WidePath(finalPath.c_str()));
     std::memcpy(target->path, partial.c_str(), partial.size() + 1);
     return true;
 }
 
+// The verified file takes its final name, then stays held under it until the hand-off
+// holds it: renaming a held file would be refused.
 bool DownloaderCurl::TakeFinalName() {
-    if (partialPath.empty()) return true;
-    // The digest thread reads the file until it ends; an open file cannot be renamed.
-    checks.Release();
-    return PartialFile::Promote(partialPath, finalPath);
+    if (!partialPath.empty()) {
+        // The digest thread reads the file until it ends; an open file cannot be renamed.
+        checks.Release();
+        if (!PartialFile::Promote(partialPath, finalPath)) return false;
+    }
+    // A file that cannot be held is still the verified release (the hand-off checks it
+    // again); the failure is logged.
+    HandOffHold::Take(WidePath(partialPath.empty() ? item.path : finalPath.c_str()));
+    return true;
 }
 
 HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {

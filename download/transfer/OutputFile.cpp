@@ -116,5 +116,4 @@ void OutputFile::HandOver() {
     file = INVALID_HANDLE_VALUE;
     madeEmpty = false;
     WriteLog("CloseFile %d.\n", result ? 0 : -1);
-    HandOffHold::Take(WidePath(path.c_str()));
 }

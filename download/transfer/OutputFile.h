@@ -37,8 +37,8 @@ public:
     // Logs the close, and its result when the file was open. A file that Hold made and
     // that was never prepared goes again: a download stopped that early leaves nothing.
     void Close();
-    // The download has finished: the file stays held, for reading now, until the hand-off
-    // holds it (HandOffHold). The swap of handles is the only moment it is not held.
+    // The download has finished: the writing handle closes and the file stays, to take its
+    // final name and then be held for reading until the hand-off holds it (HandOffHold).
     void HandOver();
 
 private:
