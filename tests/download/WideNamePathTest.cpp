@@ -41,7 +41,8 @@ TEST_F(WideNamePathTest, DownloadResumeAndRepairInAFolderOfCyrillicAndCjkNames) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(target.c_str());
-        if (!c.earlier.empty()) testsupport::WriteFile(target, c.earlier);
+        // An earlier run leaves its bytes under the partial name, where a resume reads them.
+        if (!c.earlier.empty()) testsupport::WriteFile(target + ".part", c.earlier);
         MirrorServer server(Source(), {At("127.0.0.2", c.fault), At("127.0.0.3")});
         recorder.Reset();
         ASSERT_EQ(Download(server.Urls(), target), 5);
