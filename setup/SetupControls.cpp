@@ -4,6 +4,7 @@
 #include "lang/Language.h"
 #include "skin/FocusMark.h"
 #include "skin/HyLinkCtrlEx.h"
+#include "skin/SkinMessageBox.h"
 #include "skin/SkinBitmap.h"
 
 #include <vector>
@@ -45,6 +46,7 @@ void SetupControls::BuildControls(HWND hwnd, const PageLayout& layout,
     countdownLine = static_cast<StaticCtrl*>(Find("countdownLine"));
     captionLine = static_cast<StaticCtrl*>(Find("captionLine"));
     closeButton = static_cast<ButtonCtrlEx*>(Find("closeButton"));
+    if (closeButton) SkinMessageBox::SetCloseName(closeButton->WindowName());
     minimizeButton = static_cast<ButtonCtrlEx*>(Find("minimizeButton"));
     if (installButton) {
         installRect = installButton->GetRect()->rect;

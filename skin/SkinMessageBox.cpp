@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cwchar>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -22,6 +23,8 @@ const wchar_t kFontFace[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
 
 std::atomic<HWND> liveWindow{nullptr};
 std::atomic<int> paintersRunning{0};
+std::mutex closeNameLock;
+std::wstring closeName;
 
 // Every box open now, with its owner and the command that dismisses it.
 struct OpenBox {
@@ -72,6 +75,11 @@ HWND SkinMessageBox::LiveWindow() { return liveWindow.load(); }
 std::wstring SkinMessageBox::MessageOf(HWND box) {
     auto* found = reinterpret_cast<SkinMessageBox*>(GetWindowLongPtrW(box, DWLP_USER));
     return found ? found->message : std::wstring();
+}
+
+void SkinMessageBox::SetCloseName(const std::wstring& name) {
+    std::lock_guard<std::mutex> guard(closeNameLock);
+    closeName = name;
 }
 
 int SkinMessageBox::PaintersRunning() { return paintersRunning.load(); }
@@ -178,6 +186,10 @@ void SkinMessageBox::BuildControls() {
     closeButton->SetFont(font);
     closeButton->SetUseBitmap(1);
     closeButton->SetId(kBoxClose);
+    {
+        std::lock_guard<std::mutex> guard(closeNameLock);
+        closeButton->SetWindowName(closeName);
+    }
     closeButton->SetStateColors(kWhite, kWhite, kWhite, kWhite);
     HBITMAP normal = load(skin::kBoxCloseNormal), hover = load(skin::kBoxCloseHover);
     closeButton->SetStateBitmaps(normal, hover, load(skin::kBoxClosePressed), nullptr);

@@ -58,6 +58,9 @@ public:
 
     // The window of the most recently opened box still open, or null.
     static HWND LiveWindow();
+    // The name every box's close button, drawn as a picture, reads to a screen reader:
+    // the interface language's word, set once that language is chosen.
+    static void SetCloseName(const std::wstring& name);
     // The sentence an open box asks or tells ("" for a window that is no box).
     static std::wstring MessageOf(HWND box);
     // Ends every open box owned by `owner` as if its second button (a one-button box: as

@@ -126,7 +126,11 @@ TEST_P(ControlWindowsTest, EveryControlIsAWindowWithItsLabelStyleAndState) {
         EXPECT_EQ(TextOf(no), GetParam().no);
         EXPECT_EQ(GetWindowLongW(yes, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
         EXPECT_EQ(GetWindowLongW(no, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-        EXPECT_NE(GetDlgItem(box, kBoxClose), nullptr);
+        ASSERT_NE(GetDlgItem(box, kBoxClose), nullptr);
+        // The box's close button is named as the window's.
+        for (const auto& entry : GetParam().texts)
+            if (std::string(entry.first) == "closeButton")
+                EXPECT_EQ(TextOf(GetDlgItem(box, kBoxClose)), entry.second);
         EXPECT_TRUE(WaitFor([&] { return GetFocus() == no; }, 3000));
         AnswerBox(box, false);
         EXPECT_FALSE(dlg.Closing());
