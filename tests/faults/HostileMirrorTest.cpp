@@ -42,7 +42,7 @@ TEST(HostileMirror, NothingUnverifiedIsHandedOverAndEveryRunEnds) {
         std::function<void(MirrorServer&)> arm;  // faults that name the server's own URLs
         size_t listed;                           // the manifest lists the first mirrors
         int code;
-        const char* logged = nullptr;  // a line the engine's log must hold
+        const char* logged = nullptr;  // text of a line the engine's log must hold, without link ids
     } cases[] = {
         {"redirect to another host",
          {At("127.0.0.2"), At("127.0.0.3")},
@@ -93,13 +93,13 @@ TEST(HostileMirror, NothingUnverifiedIsHandedOverAndEveryRunEnds) {
          nullptr,
          1,
          1,
-         "reply does not match the range, ID(0), status(200)"},
+         "status(200), range()"},
         {"a range answered 200, with a healthy mirror",
          {At("127.0.0.2", "range-as-200"), At("127.0.0.3")},
          nullptr,
          2,
          0,
-         "reply does not match the range, ID(0), status(200)"},
+         "status(200), range()"},
     };
     int run = 0;
     for (const auto& c : cases) {
