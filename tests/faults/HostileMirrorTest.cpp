@@ -42,7 +42,8 @@ TEST(HostileMirror, NothingUnverifiedIsHandedOverAndEveryRunEnds) {
         std::function<void(MirrorServer&)> arm;  // faults that name the server's own URLs
         size_t listed;                           // the manifest lists the first mirrors
         int code;
-        const char* logged = nullptr;  // text of a line the engine's log must hold, without link ids
+        // Text of a line the engine's log must hold, without link ids.
+        const char* logged = nullptr;
     } cases[] = {
         {"redirect to another host",
          {At("127.0.0.2"), At("127.0.0.3")},
