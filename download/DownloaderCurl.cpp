@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 bool CreateDownloader(IDownloader** out) {
     if (out == nullptr) return false;
@@ -47,6 +48,8 @@ void DownloaderCurl::ResetAttempt() {
     JoinLinkThreads();
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     cancelled = false;
+    probeStopped = false;
+    probedAhead.reset();
     running = false;
     downloaded = 0;
     curlError = 0;
@@ -110,7 +113,7 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
     }
     // A file already there is accepted by the same rule as a finished download; what it
     // holds of the release otherwise is kept.
-    ExistingFile existing = existed ? ResumeScan::Scan(reading.item, &cancelled) : ExistingFile();
+    ExistingFile existing = existed ? ScanWhileProbing(reading.item) : ExistingFile();
     if (cancelled) {
         CloseFile();
         return E_ABORT;
@@ -124,6 +127,29 @@ HRESULT DownloaderCurl::ReadManifest(IXMLParse* document, const char* path) {
         earlier = std::move(existing);
     }
     return BeginDownload(reading.item);
+}
+
+// A restart spends its first moments reading what it kept and asking the mirrors; the two
+// wait on different things, so they run side by side.
+ExistingFile DownloaderCurl::ScanWhileProbing(const DownloadItem& target) {
+    ProbedMirrors probed;
+    std::thread probes;
+    try {
+        probes = std::thread([&] {
+            probed.result = MirrorSelector(&probeStopped, Proxy())
+                                .Select(target, target.size, &probed.choice);
+        });
+    } catch (const std::system_error&) {
+        // The mirrors are then probed after the scan, as for a new download.
+        return ResumeScan::Scan(target, &cancelled);
+    }
+    ExistingFile existing = ResumeScan::Scan(target, &cancelled);
+    // A file that is the release needs no mirror: its probes need not run their course.
+    if (existing.release) probeStopped = true;
+    probes.join();
+    std::lock_guard<std::recursive_mutex> lock(fileLock);
+    if (!probeStopped) probedAhead = std::move(probed);
+    return existing;
 }
 
 bool DownloaderCurl::UsePartialName(DownloadItem* target) {
@@ -212,8 +238,15 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadItem& manifest) {
 
 HRESULT DownloaderCurl::CheckDownload(DownloadItem& manifest) {
     mirrors.ForgetCdnUse();
+    std::optional<ProbedMirrors> ahead = Locked([&] { return std::exchange(probedAhead, {}); });
     MirrorChoice choice;
-    HRESULT result = MirrorSelector(&cancelled, Proxy()).Select(manifest, manifest.size, &choice);
+    HRESULT result = E_FAIL;
+    if (ahead) {
+        choice = std::move(ahead->choice);
+        result = ahead->result;
+    } else {
+        result = MirrorSelector(&cancelled, Proxy()).Select(manifest, manifest.size, &choice);
+    }
     std::lock_guard<std::recursive_mutex> lock(fileLock);
     mirrors.Take(choice);
     manifest.linksPerUrl = choice.linksPerUrl;
@@ -272,6 +305,7 @@ HRESULT DownloaderCurl::BeginDownloadItem(LinkItem& link) {
 
 HRESULT DownloaderCurl::Stop() {
     cancelled = true;
+    probeStopped = true;
     running = false;
     {
         std::lock_guard<std::recursive_mutex> lock(fileLock);

@@ -19,10 +19,12 @@
 #include "download/schedule/RangePlanner.h"
 #include "download/verify/ResumeScan.h"
 #include "download/verify/VerifyRepairLoop.h"
+#include "download/mirrors/MirrorSelector.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class Dispatcher;
@@ -100,6 +102,9 @@ private:
 
     // Closing may wait for a write in progress: never under the file lock.
     void CloseFile();
+    // Reads the file already at item.path while the mirrors are probed on a thread of
+    // their own; the probes' outcome waits for the next CheckDownload.
+    ExistingFile ScanWhileProbing(const DownloadItem& item);
     // The download is written under the partial name beside the path it was given;
     // false (logged) when that name does not fit.
     bool UsePartialName(DownloadItem* target);
@@ -171,6 +176,9 @@ private:
     int32_t linksPlanned = 0;
     std::atomic<bool> running{false};
     std::atomic<bool> cancelled{false};
+    // Ends the probes started beside the scan: raised by Stop, or once the scan has found
+    // the release and needs no mirror.
+    std::atomic<bool> probeStopped{false};
     std::atomic<int> status{kDownloadIdle};
     std::atomic<int> error{NoError};
     std::atomic<int> curlError{0};
@@ -182,6 +190,12 @@ private:
     // What ReadManifest found at the output path, and the chunks of it this download keeps.
     ExistingFile earlier;
     std::vector<bool> kept;
+    // The mirror probes that ran beside the scan of that file.
+    struct ProbedMirrors {
+        HRESULT result = E_FAIL;
+        MirrorChoice choice;
+    };
+    std::optional<ProbedMirrors> probedAhead;
     // The path the download was given and the one it writes until the file verifies;
     // empty when a verified file was there already.
     std::string finalPath;

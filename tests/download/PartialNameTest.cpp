@@ -90,11 +90,15 @@ TEST_F(PartialNameTest, AWholeFileUnderEitherNameNeedsNoDownload) {
         const char* name;
         std::string final;    // absent when empty
         std::string partial;  // absent when empty
+        std::string fault = "none";
     } cases[] = {
         // Killed between the check and the rename.
         {"verified under the partial name", "", content},
         {"verified under the final name, a partial left beside it", content,
          content.substr(0, kMiB)},
+        // The mirrors are asked while the partial file is read; their answer is not needed.
+        {"verified under the partial name, the mirror answering 404", "", content, "404"},
+        {"verified under the partial name, the mirror never answering", "", content, "head-hang"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +106,7 @@ TEST_F(PartialNameTest, AWholeFileUnderEitherNameNeedsNoDownload) {
         std::remove(Partial().c_str());
         if (!c.final.empty()) testsupport::WriteFile(Output(), c.final);
         if (!c.partial.empty()) testsupport::WriteFile(Partial(), c.partial);
-        MirrorServer server(Source(), {At("127.0.0.2")});
+        MirrorServer server(Source(), {At("127.0.0.2", c.fault)});
         recorder.Reset();
         ASSERT_EQ(Download(server.Urls()), 5);
         EXPECT_EQ(recorder.EndB(), 1) << "reported as nothing to download";
