@@ -1,6 +1,7 @@
 #include "install/CMyRegKey.h"
 
 #include <cstring>
+#include <cwchar>
 
 CMyRegKey::~CMyRegKey() { Close(); }
 
@@ -44,6 +45,15 @@ LONG CMyRegKey::ReadString(const std::string& name, std::string& out) {
                                    reinterpret_cast<LPBYTE>(buffer), &size);
     // A value that fills the buffer need not carry its terminator.
     if (status == ERROR_SUCCESS) out.assign(buffer, strnlen(buffer, size));
+    return status;
+}
+
+LONG CMyRegKey::ReadWideString(const std::wstring& name, std::wstring& out) {
+    wchar_t buffer[kStringBufferSize] = {};
+    DWORD size = sizeof(buffer);
+    LONG status = RegQueryValueExW(hkey, name.c_str(), nullptr, nullptr,
+                                   reinterpret_cast<LPBYTE>(buffer), &size);
+    if (status == ERROR_SUCCESS) out.assign(buffer, wcsnlen(buffer, size / sizeof(wchar_t)));
     return status;
 }
 

@@ -1,4 +1,4 @@
-// A registry key opened through the ANSI calls; every operation returns the system's
+// A registry key opened through the ANSI calls (paths are read through the wide one); every operation returns the system's
 // status code (0 = success). The key is closed with the object.
 #pragma once
 
@@ -23,6 +23,9 @@ public:
     LONG ReadDword(const std::string& name, DWORD& out);
     // Values longer than the 200-byte read buffer fail with ERROR_MORE_DATA.
     LONG ReadString(const std::string& name, std::string& out);
+    // The same through the wide call, for texts that name files: up to as many characters
+    // as ReadString takes bytes.
+    LONG ReadWideString(const std::wstring& name, std::wstring& out);
     LONG WriteDword(const std::string& name, DWORD value);
     // Stores the terminating zero with the text.
     LONG WriteString(const std::string& name, const std::string& text);

@@ -1,5 +1,6 @@
 #include "install/UninstallEntry.h"
 
+#include "app/AnsiText.h"
 #include "install/CMyRegKey.h"
 
 const char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -21,19 +22,26 @@ bool GetUninstallValue(const std::string& keyName, const std::string& valueName,
     return true;
 }
 
+namespace {
+
+// A folder's name may lie outside the ANSI code page: read wide, carried as UTF-8.
+std::string ReadLocation(CMyRegKey& key) {
+    std::wstring location;
+    key.ReadWideString(L"InstallLocation", location);
+    return WideToUtf8(location);
+}
+
+}  // namespace
+
 bool GetInstallLocation(const std::string& keyName, std::string& out) {
     CMyRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, kUninstallRoot + keyName, false) == ERROR_SUCCESS) {
-        std::string location;
-        key.ReadString("InstallLocation", location);
-        out = location;
-        return !location.empty();
+        out = ReadLocation(key);
+        return !out.empty();
     }
     CMyRegKey wow;
     if (wow.Open(HKEY_LOCAL_MACHINE, kUninstallRootWow64 + keyName, true) != ERROR_SUCCESS)
         return false;
-    std::string location;
-    wow.ReadString("InstallLocation", location);
-    out = location;
+    out = ReadLocation(wow);
     return true;
 }

@@ -17,7 +17,7 @@ std::string GetUninstallKeyName(const std::string& uninstallKeyName, const std::
 // True when the entry's key exists; `out` changes only when the value was read.
 bool GetUninstallValue(const std::string& keyName, const std::string& valueName, DWORD& out);
 
-// The entry's InstallLocation: true when the first key has a non-empty text; when that
+// The entry's InstallLocation, as UTF-8: true when the first key has a non-empty text; when that
 // key does not exist, true whenever the WOW6432Node key could be opened or created,
 // even with an empty text.
 bool GetInstallLocation(const std::string& keyName, std::string& out);

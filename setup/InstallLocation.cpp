@@ -189,7 +189,7 @@ std::wstring InstallLocation::GetDefaultInstallPath() const {
 
 std::wstring InstallLocation::InitialInstallPath() const {
     std::string old = FindOldInstallPath();
-    return old.empty() ? GetDefaultInstallPath() : AnsiToWide(old);
+    return old.empty() ? GetDefaultInstallPath() : Utf8ToWide(old);
 }
 
 int InstallLocation::GetInstallType() const {
@@ -229,7 +229,7 @@ bool InstallLocation::IsNewInstallEx(const std::wstring& installPath) const {
     bool old = hasUninstaller;
     if (!old) {
         std::string oldPath = FindOldInstallPath();
-        old = !oldPath.empty() && Exists(AnsiToWide(oldPath));
+        old = !oldPath.empty() && Exists(Utf8ToWide(oldPath));
     }
     if (old) {
         WriteLog("IsNewInstall : bHasOldVersion(%d).\n", hasUninstaller ? 1 : 0);

@@ -44,7 +44,7 @@ public:
     // `config` and `header` must outlive the object.
     InstallLocation(const IProductConfig& config, bool x64Mode, const SetupHeader& header);
 
-    // The installation folder recorded for an earlier version; empty when none.
+    // The installation folder recorded for an earlier version, as UTF-8; empty when none.
     std::string FindOldInstallPath() const;
     // The Program Files folder of the product's bitness joined with the installation
     // folder name. Creates nothing.

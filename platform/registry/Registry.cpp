@@ -2,6 +2,7 @@
 // every call: handles may be shared between threads and closed while others use them.
 #include "platform/registry/NetworkKeys.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/base/WidePath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -211,6 +212,38 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBY
     }
     if (data != nullptr && size > 0) std::memcpy(data, value.data.data(), size);
     *dataSize = size;
+    return ERROR_SUCCESS;
+}
+
+// The stand-in keeps texts as UTF-8, the narrow calls' code page here; the wide call hands
+// them out as wide characters, as Win32 does for a value written by either call.
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data,
+                         LPDWORD dataSize) {
+    if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+    const std::string name = valueName ? platform::ToUtf8(valueName) : std::string();
+    const char* narrowName = valueName ? name.c_str() : nullptr;
+    DWORD kind = 0, size = 0;
+    LSTATUS status = RegQueryValueExA(key, narrowName, nullptr, &kind, nullptr, &size);
+    std::vector<BYTE> stored(size);
+    if (status == ERROR_SUCCESS)
+        status = RegQueryValueExA(key, narrowName, nullptr, &kind, stored.data(), &size);
+    if (status != ERROR_SUCCESS) return status;
+    std::vector<BYTE> handed = stored;
+    if (kind == REG_SZ || kind == REG_EXPAND_SZ) {
+        const char* text = reinterpret_cast<const char*>(stored.data());
+        const std::wstring wide = platform::FromUtf8(std::string(text, strnlen(text, size)));
+        const BYTE* first = reinterpret_cast<const BYTE*>(wide.c_str());
+        handed.assign(first, first + (wide.size() + 1) * sizeof(wchar_t));
+    }
+    if (type) *type = kind;
+    if (dataSize == nullptr) return ERROR_SUCCESS;
+    const DWORD needed = static_cast<DWORD>(handed.size());
+    if (data != nullptr && *dataSize < needed) {
+        *dataSize = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data != nullptr && needed > 0) std::memcpy(data, handed.data(), needed);
+    *dataSize = needed;
     return ERROR_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
 #include "install/CMyRegKey.h"
 
+#include "platform/base/WidePath.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,32 @@ TEST_F(CMyRegKeyTest, ReadStringFitsItsBufferOrLeavesTheOutputAlone) {
     std::string out;
     EXPECT_EQ(ERROR_SUCCESS, key.ReadString("Raw", out));
     EXPECT_EQ(full, out);
+}
+
+TEST_F(CMyRegKeyTest, ReadWideStringTakesFolderNamesOutsideOneCodePage) {
+    CMyRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Clipvane", true));
+    const std::wstring folder = L"C:\\Program Files\\\u041a\u043b\u0438\u043f \u89c6\u9891";
+    struct Case {
+        const char* name;
+        std::wstring text;
+        LONG status;
+    } cases[] = {
+        {"Cyrillic and Chinese", folder, ERROR_SUCCESS},
+        {"empty", L"", ERROR_SUCCESS},
+        {"199 characters", std::wstring(199, L'\u0436'), ERROR_SUCCESS},
+        {"200 characters", std::wstring(200, L'\u0436'), ERROR_MORE_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Written through the narrow call, whose code page here is UTF-8.
+        ASSERT_EQ(ERROR_SUCCESS, key.WriteString("InstallLocation", platform::ToUtf8(c.text)));
+        std::wstring out = L"unchanged";
+        EXPECT_EQ(c.status, key.ReadWideString(L"InstallLocation", out));
+        EXPECT_EQ(c.status == ERROR_SUCCESS ? c.text : L"unchanged", out);
+    }
+    std::wstring out;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, key.ReadWideString(L"Missing", out));
 }
 
 TEST_F(CMyRegKeyTest, WriteStringStoresTheTerminator) {
