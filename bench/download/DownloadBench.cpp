@@ -126,6 +126,7 @@ struct Run {
     int code = -1;
     double seconds = 0;
     double peakMiB = 0;
+    bool killed = true;  // a restart scenario's first run was killed at 90 %
 };
 
 Run Fetch(const std::string& dir, const std::string& output) {
@@ -139,14 +140,19 @@ Run Fetch(const std::string& dir, const std::string& output) {
     return run;
 }
 
-// Starts a fetch and kills it once nine tenths of the file are on disk.
-void FetchUntilNinetyPercent(const std::string& dir, const std::string& output, double size) {
+// Starts a fetch and kills it once nine tenths of the file are on disk, under the partial
+// name the download writes until the file verifies.
+// False when the fetch ended by itself first: then nothing is left to restart.
+bool FetchUntilNinetyPercent(const std::string& dir, const std::string& output, double size) {
     pid_t fetch = Spawn({kFetch, dir + "/manifest.xml", output, "--log", dir + "/first.log"});
-    while (AllocatedBytes(output) < size * 0.9 && waitpid(fetch, nullptr, WNOHANG) == 0) {
+    const std::string partial = output + ".part";
+    while (AllocatedBytes(partial) < size * 0.9) {
+        if (waitpid(fetch, nullptr, WNOHANG) != 0) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(fetch, SIGKILL);
     Wait(fetch);
+    return true;
 }
 
 void Report(const Scenario& scenario, const Run& run, double ideal, const std::string& extra) {
@@ -180,15 +186,17 @@ Run RunScenario(const Scenario& scenario, const std::string& dir, const std::str
 
     std::string output = dir + "/out.exe";
     double toFetch = size;
-    if (scenario.resume) FetchUntilNinetyPercent(dir, output, size);
+    bool killed = true;
+    if (scenario.resume) killed = FetchUntilNinetyPercent(dir, output, size);
     uint64_t before = BytesSent(bases);
     Run run = Fetch(dir, output);
     uint64_t fetched = BytesSent(bases) - before;
     std::string extra;
     if (scenario.resume) {
-        char text[96];
-        snprintf(text, sizeof(text), "  fetched %.1f %% of the file again (target 12: %s)",
-                 100.0 * fetched / size, fetched <= size * 0.12 ? "met" : "MISSED");
+        char text[160];
+        snprintf(text, sizeof(text), "  fetched %.1f %% of the file again (target 12: %s)%s",
+                 100.0 * fetched / size, fetched <= size * 0.12 ? "met" : "MISSED",
+                 killed ? "" : "  NOT KILLED: the first run ended by itself");
         extra = text;
         toFetch = size * 0.1;
     }
@@ -196,6 +204,7 @@ Run RunScenario(const Scenario& scenario, const std::string& dir, const std::str
     Wait(server);
     unlink(output.c_str());
     Report(scenario, run, toFetch / scenario.aggregate, extra);
+    run.killed = killed;
     return run;
 }
 
@@ -261,15 +270,19 @@ int main(int argc, char** argv) {
     };
     // The restart is measured against the full run with equal mirrors of the same run.
     double full = 0, restart = 0;
+    bool killed = true;
     for (auto& scenario : scenarios) {
         if (resumeOnly && !scenario.resume && &scenario != &scenarios.front()) continue;
         Run run = RunScenario(scenario, dir, file, size);
         if (&scenario == &scenarios.front()) full = run.seconds;
-        if (scenario.resume) restart = run.seconds;
+        if (scenario.resume) {
+            restart = run.seconds;
+            killed = run.killed;
+        }
     }
     if (full > 0) {
         printf("restart after a kill at 90 %%: %.2f s, %.3f of a full run (target 0.15: %s)\n",
-               restart, restart / full, restart / full <= 0.15 ? "met" : "MISSED");
+               restart, restart / full, killed && restart / full <= 0.15 ? "met" : "MISSED");
     }
 
     if (!resumeOnly) {
