@@ -22,8 +22,11 @@ ChunkHasher::ChunkHasher(const std::string& path, int64_t total) : path(path), t
     }
 }
 
-ChunkHasher::~ChunkHasher() {
+ChunkHasher::~ChunkHasher() { Finish(); }
+
+void ChunkHasher::Finish() {
     Stop();
+    std::lock_guard<std::mutex> guard(joinLock);
     if (thread.joinable()) thread.join();
 }
 

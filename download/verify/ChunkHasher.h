@@ -30,6 +30,9 @@ public:
     std::vector<std::string> Results();
     // Makes the thread end soon; Results then returns what is done.
     void Stop();
+    // Stops the thread and waits until it has ended and closed the file, whoever else
+    // still holds this object.
+    void Finish();
 
 private:
     void Run();
@@ -45,6 +48,7 @@ private:
     bool busy = false;
     bool stopping = false;
     std::mutex lock;
+    std::mutex joinLock;
     std::condition_variable wake;
     std::condition_variable idle;
     std::thread thread;

@@ -40,8 +40,9 @@ void Verification::Release() {
         std::lock_guard<std::mutex> guard(lock);
         released.swap(hasher);
     }
-    // The last owner's destruction joins the thread, outside the lock that Check takes.
-    if (released) released->Stop();
+    // Joined outside the lock that Check takes; a Check still holding the digests does
+    // not keep the file open.
+    if (released) released->Finish();
 }
 
 ChunkVerdict Verification::Check(bool earlyDigests) {

@@ -49,6 +49,13 @@ bool VerifyRepairLoop::VerifyOnce(bool* ownVerification) {
 }
 
 void VerifyRepairLoop::VerifyAtEnd() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(host.Lock());
+        // A verification on a link's thread ends the download itself; a second one beside
+        // it would hold the file open while the first gives it its final name.
+        if (verifying) return;
+        verifying = true;
+    }
     if (host.Concluded()) return;
     int result = CheckHash();
     int done, all;
