@@ -59,10 +59,6 @@ LRESULT CALLBACK ControlWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPA
         case WM_PAINT:
             ValidateRect(hwnd, nullptr);
             return 0;
-        case WM_SETTEXT:
-            // The standard classes paint a new text at once, outside WM_PAINT, over the
-            // skin's drawing: the text is only kept, for the screen reader.
-            return DefWindowProcW(hwnd, message, wParam, lParam);
         case BM_GETCHECK:
             return self->control.WindowCheckState();
         case WM_SETFOCUS:
