@@ -10,6 +10,7 @@
 #include "download/verify/Md5Digest.h"
 #include "download/verify/ResumeScan.h"
 #include "platform/win32.h"
+#include "tests/windows/ProbeCheck.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,19 +18,13 @@
 
 namespace {
 
-int failures = 0;
-
-void Check(bool holds, const char* what) {
-    std::printf("%s: %s\n", holds ? "ok" : "FAILED", what);
-    if (!holds) ++failures;
-}
-
 constexpr size_t kMiB = 1048576;
 
 // Three chunks and a short fourth, of bytes that differ from chunk to chunk.
 std::string Release() {
     std::string bytes(3 * kMiB + 77, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / kMiB) & 0xff);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / kMiB) & 0xff);
     return bytes;
 }
 
@@ -40,7 +35,8 @@ DownloadItem Describe(const std::string& bytes, const std::wstring& path) {
     item.size = static_cast<int32_t>(bytes.size());
     item.wholeHash = Md5TextOfBuffer(bytes.data(), bytes.size());
     for (size_t at = 0; at < bytes.size(); at += kMiB)
-        item.chunkHashes.push_back(Md5TextOfBuffer(bytes.data() + at, std::min(kMiB, bytes.size() - at)));
+        item.chunkHashes.push_back(
+            Md5TextOfBuffer(bytes.data() + at, std::min(kMiB, bytes.size() - at)));
     return item;
 }
 
@@ -48,8 +44,9 @@ bool WriteWide(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
     CloseHandle(file);
     return ok;
 }
@@ -57,12 +54,9 @@ bool WriteWide(const std::wstring& path, const std::string& bytes) {
 }  // namespace
 
 int wmain() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    const std::wstring folder =
-        std::wstring(temp) + L"\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438 \u4e0b\u8f7d";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring kept = folder + L"\\\u0443\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430.exe.part";
+    const std::wstring folder = UnicodeTempFolder();
+    const std::wstring kept =
+        folder + L"\\\u0443\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430.exe.part";
     const std::wstring fresh = folder + L"\\\u5b89\u88c5.exe.part";
     std::printf("ANSI code page %u; the folder's name there: %s\n", GetACP(),
                 WideToAnsi(folder).c_str());
@@ -84,7 +78,8 @@ int wmain() {
     bool wrote = true;
     for (size_t at = 0; at < bytes.size(); at += 65536)
         wrote = output.WriteAt(bytes.data() + at, std::min<size_t>(65536, bytes.size() - at),
-                               static_cast<int64_t>(at)) && wrote;
+                               static_cast<int64_t>(at)) &&
+                wrote;
     Check(wrote, "every block is written");
     output.Close();
     Check(GetFileAttributesW(fresh.c_str()) != INVALID_FILE_ATTRIBUTES,
@@ -95,6 +90,5 @@ int wmain() {
     DeleteFileW(kept.c_str());
     DeleteFileW(fresh.c_str());
     RemoveDirectoryW(folder.c_str());
-    std::printf("%s\n", failures == 0 ? "PASS" : "FAIL");
-    return failures == 0 ? 0 : 1;
+    return Verdict();
 }

@@ -5,18 +5,12 @@
 #include "app/AnsiText.h"
 #include "install/UninstallEntry.h"
 #include "platform/win32.h"
+#include "tests/windows/ProbeCheck.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-int failures = 0;
-
-void Check(bool holds, const char* what) {
-    std::printf("%s: %s\n", holds ? "ok" : "FAILED", what);
-    if (!holds) ++failures;
-}
 
 const char kEntry[] = "Clipvane probe entry";
 
@@ -55,6 +49,5 @@ int wmain() {
     }
     DeleteEntry(kUninstallRoot);
     DeleteEntry(kUninstallRootWow64);
-    std::printf("%s\n", failures == 0 ? "PASS" : "FAIL");
-    return failures == 0 ? 0 : 1;
+    return Verdict();
 }

@@ -3,6 +3,7 @@
 // that someone else made first is no channel and stays as it was. Prints what it found;
 // exit 0 when all holds.
 #include "install/ProgressChannel.h"
+#include "tests/windows/ProbeCheck.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-int failures = 0;
-
-void Check(bool holds, const char* what) {
-    std::printf("%s: %s\n", holds ? "ok" : "FAILED", what);
-    if (!holds) ++failures;
-}
 
 std::vector<BYTE> TokenUser() {
     HANDLE token = nullptr;
@@ -106,6 +100,5 @@ int wmain() {
         UnmapViewOfFile(view);
     }
     if (stranger != nullptr) CloseHandle(stranger);
-    std::printf("%s\n", failures == 0 ? "PASS" : "FAIL");
-    return failures == 0 ? 0 : 1;
+    return Verdict();
 }

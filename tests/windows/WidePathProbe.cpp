@@ -6,27 +6,13 @@
 #include "install/FileDigest.h"
 #include "platform/win32.h"
 #include "stats/LogArchive.h"
+#include "tests/windows/ProbeCheck.h"
 
 #include <cstdio>
 #include <string>
 
-namespace {
-
-int failures = 0;
-
-void Check(bool holds, const char* what) {
-    std::printf("%s: %s\n", holds ? "ok" : "FAILED", what);
-    if (!holds) ++failures;
-}
-
-}  // namespace
-
 int wmain() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    const std::wstring folder =
-        std::wstring(temp) + L"\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438 \u4e0b\u8f7d";
-    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring folder = UnicodeTempFolder();
     const std::wstring file =
         folder + L"\\\u0443\u0441\u0442\u0430\u043d\u043e\u0432\u0449\u0438\u043a.log";
     HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -48,6 +34,5 @@ int wmain() {
     DeleteFileW(zip.c_str());
     DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
-    std::printf("%s\n", failures == 0 ? "PASS" : "FAIL");
-    return failures == 0 ? 0 : 1;
+    return Verdict();
 }
