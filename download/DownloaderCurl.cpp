@@ -136,8 +136,8 @@ ExistingFile DownloaderCurl::ScanWhileProbing(const DownloadItem& target) {
     std::thread probes;
     try {
         probes = std::thread([&] {
-            probed.result = MirrorSelector(&probeStopped, Proxy())
-                                .Select(target, target.size, &probed.choice);
+            probed.result =
+                MirrorSelector(&probeStopped, Proxy()).Select(target, target.size, &probed.choice);
         });
     } catch (const std::system_error&) {
         // The mirrors are then probed after the scan, as for a new download.

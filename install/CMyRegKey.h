@@ -1,5 +1,5 @@
-// A registry key opened through the ANSI calls (paths are read through the wide one); every operation returns the system's
-// status code (0 = success). The key is closed with the object.
+// A registry key opened through the ANSI calls (paths are read through the wide one); every
+// operation returns the system's status code (0 = success). The key is closed with the object.
 #pragma once
 
 #include "platform/win32.h"
